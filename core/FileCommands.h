@@ -1,0 +1,55 @@
+#pragma once
+// PUBLIC INTERFACE of the file commands. The core helper implements it (and
+// may add to it); the window and the command-line program are written
+// against it, so changes here must stay compatible.
+
+#include <functional>
+#include <string>
+
+#include "ProgressDisplay.h"
+
+namespace quenmire {
+
+enum class CommandStatus {
+  Encrypted,          // done; NewPath is the encrypted file (path + ".qnm")
+  Decrypted,          // done; NewPath is the restored file (path without ".qnm")
+  NoFile,             // empty path            "Specify file to encrypt!" / "...decrypt!", "No file"
+  BadFile,            // no ordinary file      "Incorrect or nonexistent filename!", "Bad file"
+  NoKey,              // empty key             "Key required to encrypt!" / "...decrypt!", "Key lack"
+  BadKey,             // key too long, not encodable in Windows-1252, or holds NUL
+  NotEncryptedName,   // decrypt: name does not end in ".qnm" ("It's not a encrypted file ...", "Bad file")
+  WrongKey,           // decrypt: the probe refused the key ("Incorrect key or file ...", "Error")
+  TargetExists,       // the name the result would take is already used; nothing touched
+  Failed,             // read/memory/write/fsync/rename failed; original intact, message says why
+  OriginalNotRemoved  // result complete under NewPath, but the original could not be removed
+};
+
+struct CommandResult {
+  CommandStatus Status = CommandStatus::Failed;
+  std::string NewPath;  // set for Encrypted, Decrypted, OriginalNotRemoved
+  std::string Message;  // text for the user (the program's own texts where they exist)
+  std::string Title;    // message box title
+  bool Succeeded() const {
+    return Status == CommandStatus::Encrypted || Status == CommandStatus::Decrypted;
+  }
+};
+
+// Hooks through which a command talks to whoever runs it. All optional.
+struct CommandHooks {
+  // Engine progress and "let events run"; passed through to clsSerpent.
+  ProgressDisplay* Display = nullptr;
+  // Called once all checks have passed, just before the file is read
+  // (the window hides its key controls and disables its menus here).
+  std::function<void()> AboutToRead;
+  // Decrypt only: called with true before the full decryption and with
+  // false after it (the window checks and unchecks Check2).
+  std::function<void(bool)> SetFullDecryption;
+};
+
+// Key is the key as typed, in UTF-8. Path is a native path (UTF-8 bytes).
+CommandResult EncryptFile(const std::string& Path, const std::string& Key,
+                          const CommandHooks& Hooks = {});
+CommandResult DecryptFile(const std::string& Path, const std::string& Key,
+                          const CommandHooks& Hooks = {});
+
+}  // namespace quenmire
