@@ -29,6 +29,9 @@ struct CommandResult {
   std::string NewPath;  // set for Encrypted, Decrypted, OriginalNotRemoved
   std::string Message;  // text for the user (the program's own texts where they exist)
   std::string Title;    // message box title
+  // A success normally has no Message. One that has a Message completed, but
+  // with a warning the user should see (the removal of the original could not
+  // be made durable on disk).
   bool Succeeded() const {
     return Status == CommandStatus::Encrypted || Status == CommandStatus::Decrypted;
   }

@@ -1,0 +1,124 @@
+#include "CommandMessages.h"
+
+#include <cstring>
+
+#include "KeyText.h"
+
+namespace quenmire {
+
+namespace {
+
+const char* const FileErrorTitle = "File error";
+
+CommandResult Make(CommandStatus Status, std::string Message, std::string Title) {
+  CommandResult Result;
+  Result.Status = Status;
+  Result.Message = std::move(Message);
+  Result.Title = std::move(Title);
+  return Result;
+}
+
+std::string LastFourCharacters(const std::string& Path) {
+  // Characters, not bytes: step back over UTF-8 continuation bytes.
+  std::string::size_type Start = Path.size();
+  for (int Count = 0; Count < 4 && Start > 0; ++Count) {
+    do {
+      --Start;
+    } while (Start > 0 && (static_cast<unsigned char>(Path[Start]) & 0xC0) == 0x80);
+  }
+  return Path.substr(Start);
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& Path) {
+  return "\"" + Path + "\"";
+}
+
+CommandResult NoFileResult(CommandKind Kind) {
+  return Make(
+      CommandStatus::NoFile,
+      Kind == CommandKind::Encrypt ? "Specify file to encrypt!" : "Specify file to decrypt!",
+      "No file");
+}
+
+CommandResult BadFileResult() {
+  return Make(CommandStatus::BadFile, "Incorrect or nonexistent filename!", "Bad file");
+}
+
+CommandResult NoKeyResult(CommandKind Kind) {
+  return Make(
+      CommandStatus::NoKey,
+      Kind == CommandKind::Encrypt ? "Key required to encrypt!" : "Key required to decrypt!",
+      "Key lack");
+}
+
+CommandResult KeyTooLongResult() {
+  return Make(CommandStatus::BadKey,
+              "Key too long: at most " + std::to_string(MaxKeyLength) + " characters!", "Bad key");
+}
+
+CommandResult KeyNotEncodableResult() {
+  return Make(CommandStatus::BadKey,
+              "Key holds a character that cannot be used: only Windows-1252 characters, no NUL!",
+              "Bad key");
+}
+
+CommandResult NotEncryptedNameResult(const std::string& Path) {
+  return Make(CommandStatus::NotEncryptedName,
+              "It's not a encrypted file    \r\nProcess stopped" + LastFourCharacters(Path),
+              "Bad file");
+}
+
+CommandResult WrongKeyResult() {
+  return Make(CommandStatus::WrongKey,
+              "Incorrect key or file     \r\nnot previously encrypted    \r\nProcess stopped",
+              "Error");
+}
+
+CommandResult TargetExistsResult(const std::string& TargetPath) {
+  return Make(CommandStatus::TargetExists,
+              "Cannot create " + Quoted(TargetPath) +
+                  ": a file with that name already exists. Nothing was changed.",
+              "File exists");
+}
+
+CommandResult OutOfMemoryResult(const std::string& Path) {
+  return Make(CommandStatus::Failed,
+              "Not enough memory to process " + Quoted(Path) + ". The file was left unchanged.",
+              FileErrorTitle);
+}
+
+CommandResult NoCipherResult(const std::string& Path) {
+  return Make(
+      CommandStatus::Failed,
+      "The cipher produced no result for " + Quoted(Path) + ". The file was left unchanged.",
+      FileErrorTitle);
+}
+
+CommandResult FailedResult(const std::string& What, int Error, const std::string& Path) {
+  return Make(CommandStatus::Failed,
+              What + ": " + std::strerror(Error) + ". " + Quoted(Path) + " was left unchanged.",
+              FileErrorTitle);
+}
+
+CommandResult OriginalNotRemovedResult(const std::string& Path, const std::string& NewPath,
+                                       int Error) {
+  CommandResult Result =
+      Make(CommandStatus::OriginalNotRemoved,
+           "The result is complete in " + Quoted(NewPath) + ", but " + Quoted(Path) +
+               " could not be removed: " + std::strerror(Error) + ". Both files exist now.",
+           FileErrorTitle);
+  Result.NewPath = NewPath;
+  return Result;
+}
+
+CommandResult DoneResult(CommandKind Kind, const std::string& NewPath) {
+  CommandResult Result;
+  Result.Status =
+      Kind == CommandKind::Encrypt ? CommandStatus::Encrypted : CommandStatus::Decrypted;
+  Result.NewPath = NewPath;
+  return Result;
+}
+
+}  // namespace quenmire

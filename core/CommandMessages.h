@@ -1,0 +1,33 @@
+#pragma once
+// The outcomes of the file commands with their texts for the user. The texts
+// name files but never the key.
+
+#include <string>
+
+#include "FileCommands.h"
+
+namespace quenmire {
+
+enum class CommandKind { Encrypt, Decrypt };
+
+CommandResult NoFileResult(CommandKind Kind);
+CommandResult BadFileResult();
+CommandResult NoKeyResult(CommandKind Kind);
+CommandResult KeyTooLongResult();
+CommandResult KeyNotEncodableResult();
+CommandResult NotEncryptedNameResult(const std::string& Path);
+CommandResult WrongKeyResult();
+CommandResult TargetExistsResult(const std::string& TargetPath);
+CommandResult OutOfMemoryResult(const std::string& Path);
+CommandResult NoCipherResult(const std::string& Path);
+// A failed step: What says what could not be done ("Cannot read \"x\""), Error
+// is the errno; the text adds that the file was left unchanged.
+CommandResult FailedResult(const std::string& What, int Error, const std::string& Path);
+CommandResult OriginalNotRemovedResult(const std::string& Path, const std::string& NewPath,
+                                       int Error);
+CommandResult DoneResult(CommandKind Kind, const std::string& NewPath);
+
+// "\"name\"": how messages quote a file name.
+std::string Quoted(const std::string& Path);
+
+}  // namespace quenmire

@@ -1,0 +1,32 @@
+#include "FileSystemCalls.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace quenmire {
+
+const FileSystemCalls& SystemCalls() {
+  static const FileSystemCalls Calls{
+      .OpenAt = [](int DirFd, const char* Name, int Flags,
+                   mode_t Mode) { return ::openat(DirFd, Name, Flags, Mode); },
+      .Read = [](int Fd, void* Buffer, size_t Count) { return ::read(Fd, Buffer, Count); },
+      .Write = [](int Fd, const void* Buffer, size_t Count) { return ::write(Fd, Buffer, Count); },
+      .FChmod = [](int Fd, mode_t Mode) { return ::fchmod(Fd, Mode); },
+      .FUtimens = [](int Fd, const timespec* Times) { return ::futimens(Fd, Times); },
+      .FSync = [](int Fd) { return ::fsync(Fd); },
+      .Close = [](int Fd) { return ::close(Fd); },
+      .RenameNoReplace =
+          [](int DirFd, const char* From, const char* To) {
+            return ::renameat2(DirFd, From, DirFd, To, RENAME_NOREPLACE);
+          },
+      .LinkAt = [](int DirFd, const char* From,
+                   const char* To) { return ::linkat(DirFd, From, DirFd, To, 0); },
+      .UnlinkAt = [](int DirFd, const char* Name) { return ::unlinkat(DirFd, Name, 0); },
+  };
+  return Calls;
+}
+
+}  // namespace quenmire

@@ -1,0 +1,35 @@
+#pragma once
+// The system calls through which the file commands read a file and replace
+// it. The commands use SystemCalls(); tests hand a copy with some entries
+// swapped to make one chosen step fail.
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <functional>
+
+namespace quenmire {
+
+struct FileSystemCalls {
+  // openat(2); the commands always pass O_CLOEXEC.
+  std::function<int(int DirFd, const char* Name, int Flags, mode_t Mode)> OpenAt;
+  std::function<ssize_t(int Fd, void* Buffer, size_t Count)> Read;
+  std::function<ssize_t(int Fd, const void* Buffer, size_t Count)> Write;
+  std::function<int(int Fd, mode_t Mode)> FChmod;
+  // futimens(2) with Times[0] the access time and Times[1] the modification time.
+  std::function<int(int Fd, const timespec* Times)> FUtimens;
+  // fsync(2), on a file and on a folder.
+  std::function<int(int Fd)> FSync;
+  std::function<int(int Fd)> Close;
+  // renameat2(2) with RENAME_NOREPLACE, both names in the folder DirFd.
+  std::function<int(int DirFd, const char* From, const char* To)> RenameNoReplace;
+  // linkat(2) without flags, both names in the folder DirFd.
+  std::function<int(int DirFd, const char* From, const char* To)> LinkAt;
+  // unlinkat(2) of a file in the folder DirFd.
+  std::function<int(int DirFd, const char* Name)> UnlinkAt;
+};
+
+// The real system calls.
+const FileSystemCalls& SystemCalls();
+
+}  // namespace quenmire
