@@ -1,0 +1,156 @@
+#include "KeySource.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+namespace quenmire {
+
+namespace {
+
+// More than any key may hold (32 characters of up to 3 UTF-8 bytes): a
+// longer text is refused as too long all the same.
+constexpr std::size_t KeyReadLimit = 4096;
+
+void RemoveOneNewline(std::string& Text) {
+  if (Text.ends_with("\r\n")) {
+    Text.resize(Text.size() - 2);
+  } else if (Text.ends_with('\n')) {
+    Text.pop_back();
+  }
+}
+
+// Reads up to Limit bytes from Fd, stopping after a newline when
+// StopAtNewline. Returns false with errno set on a read error.
+bool ReadText(int Fd, std::string& Text, bool StopAtNewline) {
+  char Byte = 0;
+  for (;;) {
+    const ssize_t Count = ::read(Fd, &Byte, 1);
+    if (Count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (Count == 0) return true;
+    if (Text.size() <= KeyReadLimit) Text.push_back(Byte);
+    if (StopAtNewline && Byte == '\n') return true;
+    if (!StopAtNewline && Text.size() > KeyReadLimit) return true;
+  }
+}
+
+// The terminal's settings while echo is off, so that a signal that ends the
+// program can put echo back first.
+int TerminalFd = -1;
+termios SavedSettings{};
+constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t RestoredSignalCount = std::size(RestoredSignals);
+
+void RestoreTerminalAndDie(int Signal) {
+  tcsetattr(TerminalFd, TCSAFLUSH, &SavedSettings);
+  std::signal(Signal, SIG_DFL);
+  std::raise(Signal);
+}
+
+class EchoOff {
+ public:
+  explicit EchoOff(int Fd) {
+    if (tcgetattr(Fd, &SavedSettings) != 0) return;
+    TerminalFd = Fd;
+    for (std::size_t Index = 0; Index < RestoredSignalCount; ++Index) {
+      struct sigaction Action {};
+      Action.sa_handler = RestoreTerminalAndDie;
+      sigemptyset(&Action.sa_mask);
+      sigaction(RestoredSignals[Index], &Action, &Previous_[Index]);
+    }
+    termios Quiet = SavedSettings;
+    Quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    Quiet.c_lflag |= ECHONL;  // the Enter key still moves to the next line
+    Active_ = tcsetattr(Fd, TCSAFLUSH, &Quiet) == 0;
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+  ~EchoOff() {
+    if (TerminalFd < 0) return;
+    if (Active_) tcsetattr(TerminalFd, TCSAFLUSH, &SavedSettings);
+    for (std::size_t Index = 0; Index < RestoredSignalCount; ++Index) {
+      sigaction(RestoredSignals[Index], &Previous_[Index], nullptr);
+    }
+    TerminalFd = -1;
+  }
+  bool Active() const { return Active_; }
+
+ private:
+  bool Active_ = false;
+  struct sigaction Previous_[RestoredSignalCount] {};
+};
+
+bool AskOnce(int Fd, const char* Prompt, std::string& Key) {
+  if (::write(Fd, Prompt, std::strlen(Prompt)) < 0) return false;
+  if (!ReadText(Fd, Key, true)) return false;
+  RemoveOneNewline(Key);
+  return true;
+}
+
+std::string TerminalError(int Error) {
+  return std::string("cannot read the key from the terminal: ") + std::strerror(Error);
+}
+
+}  // namespace
+
+KeyReading ReadKeyFile(const std::string& Path) {
+  KeyReading Reading;
+  const bool Standard = Path == "-";
+  const int Fd = Standard ? STDIN_FILENO : ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0 || !ReadText(Fd, Reading.Key, false)) {
+    const int Error = errno;
+    Reading.Error = "cannot read the key file " + Path + ": " + std::strerror(Error);
+    WipeKey(Reading.Key);
+  } else {
+    RemoveOneNewline(Reading.Key);
+    Reading.Result = KeyReading::Outcome::Read;
+  }
+  if (!Standard && Fd >= 0) ::close(Fd);
+  return Reading;
+}
+
+KeyReading AskKeyOnTerminal(bool AskTwice) {
+  KeyReading Reading;
+  const int Fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) {
+    Reading.Result = KeyReading::Outcome::NoTerminal;
+    return Reading;
+  }
+  {
+    EchoOff Quiet(Fd);
+    if (!Quiet.Active()) {
+      Reading.Result = KeyReading::Outcome::NoTerminal;
+    } else if (!AskOnce(Fd, "Key: ", Reading.Key)) {
+      Reading.Error = TerminalError(errno);
+    } else if (!AskTwice) {
+      Reading.Result = KeyReading::Outcome::Read;
+    } else {
+      std::string Again;
+      if (!AskOnce(Fd, "Repeat key: ", Again)) {
+        Reading.Error = TerminalError(errno);
+      } else {
+        Reading.Result =
+            Again == Reading.Key ? KeyReading::Outcome::Read : KeyReading::Outcome::Mismatch;
+      }
+      WipeKey(Again);
+    }
+  }
+  ::close(Fd);
+  if (Reading.Result != KeyReading::Outcome::Read) WipeKey(Reading.Key);
+  return Reading;
+}
+
+void WipeKey(std::string& Key) {
+  explicit_bzero(Key.data(), Key.size());
+  Key.clear();
+}
+
+}  // namespace quenmire
