@@ -1,13 +1,19 @@
 #pragma once
-// PUBLIC INTERFACE ONLY. The engine helper completes this file (private
-// members and operations); the public part below is fixed because the core
-// and the window are written against it.
+// The Serpent cipher engine. Every 32-bit word operation runs through a bit
+// matrix of 32 rows and 4 columns, one byte cell per bit.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Block128.h"
+#include "EngineKernels.h"
 #include "ProgressDisplay.h"
+#include "Word32.h"
 
 class clsSerpent {
  public:
@@ -22,4 +28,147 @@ class clsSerpent {
   // Raised once per block with the percent (may be changed by the handler;
   // the display shows the value it holds afterwards).
   std::function<void(std::int16_t& Percent)> Progress;
+
+ private:
+  friend class clsSerpentTestAccess;
+
+  // The block operations and the key schedule of one column kernel. The
+  // engine calls them through this table so that the whole cipher, with
+  // every word operation inlined, is compiled once per kernel.
+  struct KernelTable {
+    const char* Name;
+    std::vector<Word32> (clsSerpent::*ExpandKey)(const Word32 (&KeyWords)[8], std::int16_t Length);
+    void (clsSerpent::*EncryptBlock)(const Block128& Input, Block128& Output);
+    void (clsSerpent::*DecryptBlock)(const Block128& Input, Block128& Output);
+  };
+  static const KernelTable PortableTable;
+#if QUENMIRE_X86_KERNELS
+  static const KernelTable Sse2Table;
+  static const KernelTable Avx2Table;
+#endif
+  // The fastest kernel this processor runs.
+  static const KernelTable& BestKernel();
+
+  // ---- Word unit --------------------------------------------------------
+  // BitMatrix is stored column by column: BitMatrix[c][r] is the cell in row
+  // r of column c. Row r holds bit 31 - r of the word in that column. Each
+  // cell holds 0 or 1.
+  void ByteToBits(std::uint8_t b);
+  void BitsToByte(std::uint8_t& Destination);
+  void UnpackByte(std::uint8_t b, std::int16_t k, std::int16_t c);
+  void PackByte(std::uint8_t& Destination, std::int16_t k, std::int16_t c);
+  template <class K>
+  void UnpackWord(const Word32& W, std::int16_t c);
+  template <class K>
+  void PackWord(Word32& Destination, std::int16_t c);
+  template <class K>
+  Word32 NotWord(const Word32& P);
+  template <class K>
+  Word32 AndWord(const Word32& P, const Word32& Q);
+  template <class K>
+  Word32 OrWord(const Word32& P, const Word32& Q);
+  template <class K>
+  Word32 XorWord(const Word32& P, const Word32& Q);
+  template <class K>
+  Word32 ShiftLeftWord(const Word32& P, std::int16_t n);
+  template <class K>
+  Word32 ShiftRightWord(const Word32& P, std::int16_t n);
+  template <class K>
+  Word32 RotateLeftWord(const Word32& P, std::int16_t n);
+  template <class K>
+  Word32 RotateRightWord(const Word32& P, std::int16_t n);
+  template <class K>
+  Word32 AddWord(const Word32& P, const Word32& Q);
+  template <class K>
+  Word32 NegateWord(const Word32& P);
+  template <class K>
+  Word32 SubtractWord(const Word32& P, const Word32& Q);
+  template <class K>
+  Word32 SwapBytesWord(const Word32& P);
+  void WordFromByte(Word32& Destination, std::uint8_t b);
+  void WordFromBytes(Word32& Destination, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
+                     std::uint8_t b3);
+  template <class K>
+  void CopyWord(const Word32& Source, Word32& Destination);
+  // Ends every word operation: the cells it wrote must really be in the
+  // members afterwards, whatever the optimiser makes of the rest (the empty
+  // assembly statement counts as reading both members).
+  void SettleMatrix() {
+    __asm__ __volatile__("" : : "m"(BitMatrix), "m"(ByteBits));
+  }
+
+  // ---- Bytes and texts into words (plain byte moves) ----------------------
+  void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count);
+  void BytesToBlock(std::span<Word32> Words, std::span<const std::uint8_t> Bytes,
+                    std::size_t Offset, std::size_t Count);
+  void BlockToBytes(std::span<const Word32> Words, std::span<std::uint8_t> Bytes,
+                    std::size_t Offset, std::size_t Count);
+
+  // ---- S-box networks and linear transforms -----------------------------
+#define QUENMIRE_DECLARE_NETWORK(Name)                                                          \
+  template <class K>                                                                            \
+  void Name(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3, Word32& Y0, \
+            Word32& Y1, Word32& Y2, Word32& Y3);
+  QUENMIRE_DECLARE_NETWORK(SBox0)
+  QUENMIRE_DECLARE_NETWORK(SBox1)
+  QUENMIRE_DECLARE_NETWORK(SBox2)
+  QUENMIRE_DECLARE_NETWORK(SBox3)
+  QUENMIRE_DECLARE_NETWORK(SBox4)
+  QUENMIRE_DECLARE_NETWORK(SBox5)
+  QUENMIRE_DECLARE_NETWORK(SBox6)
+  QUENMIRE_DECLARE_NETWORK(SBox7)
+  QUENMIRE_DECLARE_NETWORK(InvSBox0)
+  QUENMIRE_DECLARE_NETWORK(InvSBox1)
+  QUENMIRE_DECLARE_NETWORK(InvSBox2)
+  QUENMIRE_DECLARE_NETWORK(InvSBox3)
+  QUENMIRE_DECLARE_NETWORK(InvSBox4)
+  QUENMIRE_DECLARE_NETWORK(InvSBox5)
+  QUENMIRE_DECLARE_NETWORK(InvSBox6)
+  QUENMIRE_DECLARE_NETWORK(InvSBox7)
+#undef QUENMIRE_DECLARE_NETWORK
+  template <class K>
+  void LinearTransform(Word32& X0, Word32& X1, Word32& X2, Word32& X3);
+  template <class K>
+  void InverseLinearTransform(Word32& X0, Word32& X1, Word32& X2, Word32& X3);
+
+  // ---- Key schedule ------------------------------------------------------
+  void SetKey(const std::string& Key);
+  template <class K>
+  std::vector<Word32> ExpandKey(const Word32 (&KeyWords)[8], std::int16_t Length);
+  template <class K>
+  void GetSubkeyWords(std::int16_t Row, Word32& W0, Word32& W1, Word32& W2, Word32& W3);
+  template <class K>
+  void PutSubkeyWords(std::int16_t Row, const Word32& W0, const Word32& W1, const Word32& W2,
+                      const Word32& W3);
+
+  // ---- Block encryption and decryption ----------------------------------
+  template <class K>
+  void EncryptBlock(const Block128& Input, Block128& Output);
+  template <class K>
+  void DecryptBlock(const Block128& Input, Block128& Output);
+  template <class K>
+  void MixSubkey(std::int16_t Row, Word32& X0, Word32& X1, Word32& X2, Word32& X3);
+
+  // ---- Buffer methods -----------------------------------------------------
+  void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count);
+  void ResetBuffer();
+  void AppendToBuffer(std::string_view Piece, std::int32_t Length);
+  std::string BufferToText();
+  std::string TextToHex(const std::string& Text);
+  std::string HexToText(const std::string& Text);
+  // Reports one processed block: raises Progress, updates the display (when
+  // decrypting, only if the display's decrypt switch is on), and lets
+  // pending window events run.
+  void ReportBlock(std::int16_t Percent, bool Decrypting);
+  void UpdateDisplay(std::int16_t Percent);
+
+  // ---- Members -------------------------------------------------------------
+  alignas(32) std::uint8_t BitMatrix[4][32] = {};
+  alignas(8) std::uint8_t ByteBits[8] = {};
+  Word32 SubkeyTable[140] = {};
+  std::vector<std::uint8_t> BufferBytes;  // its size is always BufferCapacity
+  std::int32_t BufferCount = 0;
+  std::int32_t BufferCapacity = 0;
+  ProgressDisplay* Display;
+  const KernelTable* Kernel;
 };

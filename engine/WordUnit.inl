@@ -1,0 +1,197 @@
+// Word operations of clsSerpent, compiled once per column kernel K (included
+// by the kernel's translation unit only). Each operation loads its operands
+// into the bit matrix, applies its row rule to all 32 rows and gathers the
+// result from the matrix; none computes a word result natively.
+
+#include <cstring>
+
+#define QUENMIRE_HOT inline __attribute__((always_inline))
+
+// Column c receives W: rows 8k to 8k + 7 hold byte k, most significant bit
+// first. Afterwards ByteBits holds the bits of byte 3, the last byte spread.
+template <class K>
+QUENMIRE_HOT void clsSerpent::UnpackWord(const Word32& W, std::int16_t c) {
+  if constexpr (K::TransfersBytewise) {
+    for (std::int16_t k = 0; k <= 3; ++k) UnpackByte(W.Bytes[k], k, c);
+  } else {
+    K::Spread(W, BitMatrix[c]);
+    std::memcpy(ByteBits, &BitMatrix[c][24], 8);
+  }
+}
+
+// The word in column c is stored in Destination. Afterwards ByteBits holds
+// the bits of byte 3, the last byte gathered.
+template <class K>
+QUENMIRE_HOT void clsSerpent::PackWord(Word32& Destination, std::int16_t c) {
+  if constexpr (K::TransfersBytewise) {
+    for (std::int16_t k = 0; k <= 3; ++k) PackByte(Destination.Bytes[k], k, c);
+  } else {
+    std::memcpy(ByteBits, &BitMatrix[c][24], 8);
+    K::Gather(BitMatrix[c], Destination);
+  }
+}
+
+// Column 0 = 1 - a, in place.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::NotWord(const Word32& P) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  K::Not(BitMatrix[0]);
+  PackWord<K>(Result, 0);
+  SettleMatrix();
+  return Result;
+}
+
+// Column 2 = a * b.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::AndWord(const Word32& P, const Word32& Q) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  UnpackWord<K>(Q, 1);
+  K::And(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+  PackWord<K>(Result, 2);
+  SettleMatrix();
+  return Result;
+}
+
+// Column 2 = (a + b + 1) div 2.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::OrWord(const Word32& P, const Word32& Q) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  UnpackWord<K>(Q, 1);
+  K::Or(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+  PackWord<K>(Result, 2);
+  SettleMatrix();
+  return Result;
+}
+
+// Column 2 = (a + b) mod 2.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::XorWord(const Word32& P, const Word32& Q) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  UnpackWord<K>(Q, 1);
+  K::Xor(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+  PackWord<K>(Result, 2);
+  SettleMatrix();
+  return Result;
+}
+
+// Towards the most significant end: row r of column 2 = row r + n of column
+// 0, the n lowest rows 0. A count of 0 returns P; a count below 0 or above 31
+// returns the zero word without combining any row.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::ShiftLeftWord(const Word32& P, std::int16_t n) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  if (n == 0) {
+    PackWord<K>(Result, 0);
+  } else if (n < 0 || n >= 32) {
+    WordFromByte(Result, 0);
+  } else {
+    K::ShiftRowsUp(BitMatrix[0], BitMatrix[2], n);
+    PackWord<K>(Result, 2);
+  }
+  SettleMatrix();
+  return Result;
+}
+
+// Towards the least significant end: row r of column 2 = row r - n of
+// column 0, the n highest rows 0. Counts as in ShiftLeftWord.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::ShiftRightWord(const Word32& P, std::int16_t n) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  if (n == 0) {
+    PackWord<K>(Result, 0);
+  } else if (n < 0 || n >= 32) {
+    WordFromByte(Result, 0);
+  } else {
+    K::ShiftRowsDown(BitMatrix[0], BitMatrix[2], n);
+    PackWord<K>(Result, 2);
+  }
+  SettleMatrix();
+  return Result;
+}
+
+// The OR of two shifts; a count of 0 or 32 returns P, any count outside 0 to
+// 32 returns 0 (by the shift rules).
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::RotateLeftWord(const Word32& P, std::int16_t n) {
+  const Word32 High = ShiftLeftWord<K>(P, n);
+  const Word32 Low = ShiftRightWord<K>(P, static_cast<std::int16_t>(32 - n));
+  return OrWord<K>(High, Low);
+}
+
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::RotateRightWord(const Word32& P, std::int16_t n) {
+  const Word32 Low = ShiftRightWord<K>(P, n);
+  const Word32 High = ShiftLeftWord<K>(P, static_cast<std::int16_t>(32 - n));
+  return OrWord<K>(Low, High);
+}
+
+// Ripple-carry addition from row 31 (least significant) up to row 0; the
+// carry out of row 0 is dropped.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::AddWord(const Word32& P, const Word32& Q) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  UnpackWord<K>(Q, 1);
+  unsigned Carry = 0;
+  for (int r = 31; r >= 0; --r) {
+    const unsigned s = BitMatrix[0][r] + BitMatrix[1][r] + Carry;
+    BitMatrix[2][r] = static_cast<std::uint8_t>(s % 2);
+    Carry = s / 2;
+  }
+  PackWord<K>(Result, 2);
+  SettleMatrix();
+  return Result;
+}
+
+// Two's complement: copies the rows from the least significant end up to and
+// including the lowest 1, inverts every row above it.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::NegateWord(const Word32& P) {
+  Word32 Result;
+  UnpackWord<K>(P, 0);
+  bool Seen = false;
+  for (int r = 31; r >= 0; --r) {
+    const std::uint8_t a = BitMatrix[0][r];
+    if (Seen) {
+      BitMatrix[2][r] = a == 0 ? 1 : 0;
+    } else {
+      BitMatrix[2][r] = a;
+      Seen = a == 1;
+    }
+  }
+  PackWord<K>(Result, 2);
+  SettleMatrix();
+  return Result;
+}
+
+// P + (-Q); the negation is finished before the addition loads the matrix.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::SubtractWord(const Word32& P, const Word32& Q) {
+  const Word32 Negated = NegateWord<K>(Q);
+  return AddWord<K>(P, Negated);
+}
+
+// Bytes (a, b, c, d) become (d, c, b, a): the bytes that a rotation by 8
+// brings to the right place in each direction, selected by two masks.
+template <class K>
+QUENMIRE_HOT Word32 clsSerpent::SwapBytesWord(const Word32& P) {
+  Word32 M1, M2;
+  WordFromBytes(M1, 0x00, 0xFF, 0x00, 0xFF);
+  WordFromBytes(M2, 0xFF, 0x00, 0xFF, 0x00);
+  const Word32 A = AndWord<K>(RotateLeftWord<K>(P, 8), M1);
+  const Word32 B = AndWord<K>(RotateRightWord<K>(P, 8), M2);
+  return OrWord<K>(A, B);
+}
+
+template <class K>
+QUENMIRE_HOT void clsSerpent::CopyWord(const Word32& Source, Word32& Destination) {
+  UnpackWord<K>(Source, 0);
+  PackWord<K>(Destination, 0);
+  SettleMatrix();
+}

@@ -1,0 +1,225 @@
+#pragma once
+// Reaches the private operations and members of clsSerpent for the tests and
+// the benchmark. The program itself never includes this header.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "clsSerpent.h"
+
+class clsSerpentTestAccess {
+ public:
+  explicit clsSerpentTestAccess(clsSerpent& Engine) : S(Engine) {}
+
+  // The members.
+  std::uint8_t (&BitMatrix())[4][32] { return S.BitMatrix; }
+  std::uint8_t (&ByteBits())[8] { return S.ByteBits; }
+  Word32 (&SubkeyTable())[140] { return S.SubkeyTable; }
+  const std::vector<std::uint8_t>& BufferBytes() const { return S.BufferBytes; }
+  std::int32_t BufferCount() const { return S.BufferCount; }
+  std::int32_t BufferCapacity() const { return S.BufferCapacity; }
+
+  // Column kernels: the one in use, and forcing one (tests and benchmarks only).
+  const char* KernelName() const { return S.Kernel->Name; }
+  void UsePortableKernel() { S.Kernel = &clsSerpent::PortableTable; }
+#if QUENMIRE_X86_KERNELS
+  void UseSse2Kernel() {
+    S.Kernel = &clsSerpent::Sse2Table;
+  }
+  void UseAvx2Kernel() {
+    S.Kernel = &clsSerpent::Avx2Table;
+  }
+#endif
+
+  // Byte level of the word unit.
+  void ByteToBits(std::uint8_t b) {
+    S.ByteToBits(b);
+  }
+  std::uint8_t BitsToByte() {
+    std::uint8_t b = 0;
+    S.BitsToByte(b);
+    return b;
+  }
+  void UnpackByte(std::uint8_t b, std::int16_t k, std::int16_t c) {
+    S.UnpackByte(b, k, c);
+  }
+  std::uint8_t PackByte(std::int16_t k, std::int16_t c) {
+    std::uint8_t b = 0;
+    S.PackByte(b, k, c);
+    return b;
+  }
+
+  // Word operations, for a given kernel.
+  template <class K>
+  void UnpackWord(const Word32& W, std::int16_t c) {
+    S.UnpackWord<K>(W, c);
+  }
+  template <class K>
+  Word32 PackWord(std::int16_t c) {
+    Word32 W{};
+    S.PackWord<K>(W, c);
+    return W;
+  }
+  template <class K>
+  Word32 NotWord(const Word32& P) {
+    return S.NotWord<K>(P);
+  }
+  template <class K>
+  Word32 AndWord(const Word32& P, const Word32& Q) {
+    return S.AndWord<K>(P, Q);
+  }
+  template <class K>
+  Word32 OrWord(const Word32& P, const Word32& Q) {
+    return S.OrWord<K>(P, Q);
+  }
+  template <class K>
+  Word32 XorWord(const Word32& P, const Word32& Q) {
+    return S.XorWord<K>(P, Q);
+  }
+  template <class K>
+  Word32 ShiftLeftWord(const Word32& P, std::int16_t n) {
+    return S.ShiftLeftWord<K>(P, n);
+  }
+  template <class K>
+  Word32 ShiftRightWord(const Word32& P, std::int16_t n) {
+    return S.ShiftRightWord<K>(P, n);
+  }
+  template <class K>
+  Word32 RotateLeftWord(const Word32& P, std::int16_t n) {
+    return S.RotateLeftWord<K>(P, n);
+  }
+  template <class K>
+  Word32 RotateRightWord(const Word32& P, std::int16_t n) {
+    return S.RotateRightWord<K>(P, n);
+  }
+  template <class K>
+  Word32 AddWord(const Word32& P, const Word32& Q) {
+    return S.AddWord<K>(P, Q);
+  }
+  template <class K>
+  Word32 NegateWord(const Word32& P) {
+    return S.NegateWord<K>(P);
+  }
+  template <class K>
+  Word32 SubtractWord(const Word32& P, const Word32& Q) {
+    return S.SubtractWord<K>(P, Q);
+  }
+  template <class K>
+  Word32 SwapBytesWord(const Word32& P) {
+    return S.SwapBytesWord<K>(P);
+  }
+  template <class K>
+  Word32 CopyWord(const Word32& Source) {
+    Word32 W{};
+    S.CopyWord<K>(Source, W);
+    return W;
+  }
+  Word32 WordFromByte(std::uint8_t b) {
+    Word32 W{};
+    S.WordFromByte(W, b);
+    return W;
+  }
+  Word32 WordFromBytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+    Word32 W{};
+    S.WordFromBytes(W, b0, b1, b2, b3);
+    return W;
+  }
+
+  // Byte moves.
+  void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count) {
+    S.TextToBytes(Bytes, Text, Count);
+  }
+  void BytesToBlock(std::span<Word32> Words, std::span<const std::uint8_t> Bytes,
+                    std::size_t Offset, std::size_t Count) {
+    S.BytesToBlock(Words, Bytes, Offset, Count);
+  }
+  void BlockToBytes(std::span<const Word32> Words, std::span<std::uint8_t> Bytes,
+                    std::size_t Offset, std::size_t Count) {
+    S.BlockToBytes(Words, Bytes, Offset, Count);
+  }
+
+  // Networks: Number 0 to 7; Inverse selects InvSBox.
+  template <class K>
+  void SBox(int Number, bool Inverse, const Word32 (&X)[4], Word32 (&Y)[4]) {
+    using Network = void (clsSerpent::*)(const Word32&, const Word32&, const Word32&, const Word32&,
+                                         Word32&, Word32&, Word32&, Word32&);
+    static constexpr Network Forward[8] = {
+        &clsSerpent::SBox0<K>, &clsSerpent::SBox1<K>, &clsSerpent::SBox2<K>, &clsSerpent::SBox3<K>,
+        &clsSerpent::SBox4<K>, &clsSerpent::SBox5<K>, &clsSerpent::SBox6<K>, &clsSerpent::SBox7<K>};
+    static constexpr Network Backward[8] = {&clsSerpent::InvSBox0<K>, &clsSerpent::InvSBox1<K>,
+                                            &clsSerpent::InvSBox2<K>, &clsSerpent::InvSBox3<K>,
+                                            &clsSerpent::InvSBox4<K>, &clsSerpent::InvSBox5<K>,
+                                            &clsSerpent::InvSBox6<K>, &clsSerpent::InvSBox7<K>};
+    const Network Chosen = (Inverse ? Backward : Forward)[Number];
+    (S.*Chosen)(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
+  }
+  template <class K>
+  void LinearTransform(Word32 (&X)[4]) {
+    S.LinearTransform<K>(X[0], X[1], X[2], X[3]);
+  }
+  template <class K>
+  void InverseLinearTransform(Word32 (&X)[4]) {
+    S.InverseLinearTransform<K>(X[0], X[1], X[2], X[3]);
+  }
+
+  // Key schedule and blocks.
+  void SetKey(const std::string& Key) {
+    S.SetKey(Key);
+  }
+  template <class K>
+  std::vector<Word32> ExpandKey(const Word32 (&KeyWords)[8], std::int16_t Length) {
+    return S.ExpandKey<K>(KeyWords, Length);
+  }
+  template <class K>
+  void GetSubkeyWords(std::int16_t Row, Word32 (&W)[4]) {
+    S.GetSubkeyWords<K>(Row, W[0], W[1], W[2], W[3]);
+  }
+  template <class K>
+  void PutSubkeyWords(std::int16_t Row, const Word32 (&W)[4]) {
+    S.PutSubkeyWords<K>(Row, W[0], W[1], W[2], W[3]);
+  }
+  template <class K>
+  void MixSubkey(std::int16_t Row, Word32 (&X)[4]) {
+    S.MixSubkey<K>(Row, X[0], X[1], X[2], X[3]);
+  }
+  template <class K>
+  void EncryptBlock(const Block128& Input, Block128& Output) {
+    S.EncryptBlock<K>(Input, Output);
+  }
+  template <class K>
+  void DecryptBlock(const Block128& Input, Block128& Output) {
+    S.DecryptBlock<K>(Input, Output);
+  }
+  // The block operations of the kernel in use.
+  void EncryptBlock(const Block128& Input, Block128& Output) {
+    (S.*(S.Kernel->EncryptBlock))(Input, Output);
+  }
+  void DecryptBlock(const Block128& Input, Block128& Output) {
+    (S.*(S.Kernel->DecryptBlock))(Input, Output);
+  }
+
+  // Buffer methods.
+  void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count) {
+    S.BytesToText(Bytes, Text, Count);
+  }
+  void ResetBuffer() {
+    S.ResetBuffer();
+  }
+  void AppendToBuffer(std::string_view Piece, std::int32_t Length) {
+    S.AppendToBuffer(Piece, Length);
+  }
+  std::string BufferToText() {
+    return S.BufferToText();
+  }
+  std::string TextToHex(const std::string& Text) {
+    return S.TextToHex(Text);
+  }
+  std::string HexToText(const std::string& Text) {
+    return S.HexToText(Text);
+  }
+
+ private:
+  clsSerpent& S;
+};

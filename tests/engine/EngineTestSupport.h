@@ -1,0 +1,139 @@
+#pragma once
+// Shared helpers of the engine tests: words from numbers and back, the list
+// of column kernels, and a recorder that stands in for the progress display.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "ProgressDisplay.h"
+#include "Word32.h"
+#include "clsSerpent.h"
+#include "clsSerpentTestAccess.h"
+
+// The word whose numeric value (byte 0 most significant) is Value.
+inline Word32 W(std::uint32_t Value) {
+  return Word32{{static_cast<std::uint8_t>(Value >> 24), static_cast<std::uint8_t>(Value >> 16),
+                 static_cast<std::uint8_t>(Value >> 8), static_cast<std::uint8_t>(Value)}};
+}
+
+// The numeric value of a word.
+inline std::uint32_t ValueOf(const Word32& Word) {
+  return static_cast<std::uint32_t>(Word.Bytes[0]) << 24 |
+         static_cast<std::uint32_t>(Word.Bytes[1]) << 16 |
+         static_cast<std::uint32_t>(Word.Bytes[2]) << 8 | Word.Bytes[3];
+}
+
+inline bool operator==(const Word32& A, const Word32& B) {
+  return ValueOf(A) == ValueOf(B);
+}
+inline void PrintTo(const Word32& Word, std::ostream* Out) {
+  char Text[11];
+  std::snprintf(Text, sizeof Text, "0x%08X", ValueOf(Word));
+  *Out << Text;
+}
+
+// Whether this processor can run kernel K, and making an engine use it.
+template <class K>
+bool KernelRuns();
+template <class K>
+void UseKernel(clsSerpentTestAccess& Access);
+
+template <>
+inline bool KernelRuns<PortableKernel>() {
+  return true;
+}
+template <>
+inline void UseKernel<PortableKernel>(clsSerpentTestAccess& Access) {
+  Access.UsePortableKernel();
+}
+#if QUENMIRE_X86_KERNELS
+template <>
+inline bool KernelRuns<Sse2Kernel>() {
+  return true;
+}
+template <>
+inline void UseKernel<Sse2Kernel>(clsSerpentTestAccess& Access) {
+  Access.UseSse2Kernel();
+}
+template <>
+inline bool KernelRuns<Avx2Kernel>() {
+  return __builtin_cpu_supports("avx2");
+}
+template <>
+inline void UseKernel<Avx2Kernel>(clsSerpentTestAccess& Access) {
+  Access.UseAvx2Kernel();
+}
+#endif
+
+// Typed tests run once per kernel; the kernels are only declared here, so the
+// test types are tags that name them.
+template <class K>
+struct On {
+  using Kernel = K;
+};
+#if QUENMIRE_X86_KERNELS
+using AllKernels = ::testing::Types<On<PortableKernel>, On<Sse2Kernel>, On<Avx2Kernel>>;
+#else
+using AllKernels = ::testing::Types<On<PortableKernel>>;
+#endif
+
+struct KernelNames {
+  template <class T>
+  static std::string GetName(int) {
+    if (std::is_same_v<T, On<PortableKernel>>) return "Portable";
+#if QUENMIRE_X86_KERNELS
+    if (std::is_same_v<T, On<Sse2Kernel>>) return "Sse2";
+    if (std::is_same_v<T, On<Avx2Kernel>>) return "Avx2";
+#endif
+    return "Unknown";
+  }
+};
+
+// A test fixture holding one engine that uses the kernel of tag T (skipped
+// when the processor cannot run it). Inside a typed test the kernel is
+// `typename TestFixture::K`.
+template <class T>
+class KernelTest : public ::testing::Test {
+ public:
+  using K = typename T::Kernel;
+
+ protected:
+  void SetUp() override {
+    if (!KernelRuns<K>()) GTEST_SKIP() << "this processor cannot run the kernel";
+    UseKernel<K>(Access);
+  }
+  clsSerpent Engine;
+  clsSerpentTestAccess Access{Engine};
+};
+
+// Records what the engine does to the progress display.
+class ProgressRecorder : public ProgressDisplay {
+ public:
+  void SetBarValue(int Percent) override { BarValues.push_back(Percent); }
+  void SetPercentText(const std::string& Text) override {
+    Label = Text;
+    LabelTexts.push_back(Text);
+  }
+  std::string PercentText() const override { return Label; }
+  bool DecryptDisplayOn() const override { return SwitchOn; }
+  void DoEvents() override { ++EventRuns; }
+
+  bool SwitchOn = false;
+  std::string Label;
+  std::vector<int> BarValues;
+  std::vector<std::string> LabelTexts;
+  int EventRuns = 0;
+};
+
+// The text made of the given byte values.
+inline std::string Bytes(std::initializer_list<int> Values) {
+  std::string Text;
+  for (const int Value : Values) Text.push_back(static_cast<char>(Value));
+  return Text;
+}
