@@ -1,0 +1,18 @@
+#include "TextColour.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void SetTextColour(QWidget* Widget, const QColor& Colour) {
+  QPalette Palette = Widget->palette();
+  Palette.setColor(QPalette::WindowText, Colour);
+  Widget->setPalette(Palette);
+}
+
+QColor TextColour(const QWidget* Widget) {
+  return Widget->palette().color(QPalette::WindowText);
+}
+
+QColor MenuTextColour() {
+  return QApplication::palette("QMenu").color(QPalette::Active, QPalette::WindowText);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <string>
+
+#include "FileCommands.h"
+#include "ProgressDisplay.h"
+
+class DialogService;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class frmAbout;
+
+// The main window: file selection, key entry, progress display and status
+// line, and the Load, Encrypt, Decrypt, About and Exit commands. It keeps its
+// state in its controls; the file work is done by the core's file commands,
+// which drive the cipher engine and report progress back through this
+// window's ProgressDisplay side.
+class frmMain : public QMainWindow, public ProgressDisplay {
+  Q_OBJECT
+
+ public:
+  // Argument is the program's argument text (see StartupArgument); a blank
+  // text starts without a file.
+  frmMain(DialogService& Dialogs, const QString& Argument, QWidget* Parent = nullptr);
+  ~frmMain() override;
+
+  // Commands, as the menu entries run them.
+  void LoadCommand();
+  void EncryptCommand();
+  void DecryptCommand();
+  void AboutCommand();
+  void ExitCommand();
+
+  // Loads Path as if it had been chosen in the file-open dialog (a dropped
+  // file). Ignored while a command runs.
+  void LoadDroppedFile(const QString& Path);
+
+  // Puts the name part of FullPath into Label4.
+  void ShowFileTitle(const QString& FullPath);
+
+  bool CommandRunning() const { return Running; }
+
+  // ProgressDisplay: ProgressBar1, Label2, Check2 and the event pump.
+  void SetBarValue(int Percent) override;
+  void SetPercentText(const std::string& Text) override;
+  std::string PercentText() const override;
+  bool DecryptDisplayOn() const override;
+  void DoEvents() override;
+
+  // Pending events are let run at most this often while a command runs.
+  static constexpr int EventIntervalMs = 20;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void StartWith(const QString& Argument);
+  void LoadPath(const QString& FullPath, const QString& FileTitle);
+
+  // Window states and the pieces they are made of.
+  void SetKeyControlsVisible(bool Visible);
+  void SetOtherEntriesEnabled(bool Enabled);
+  void SetEncryptionMenuEnabled(bool Enabled);
+  void EnterBusy();
+  void LeaveBusy();
+  void BeginCommand();
+  void EndFailedCheck();
+  void EndRefused();
+  void EndDone(const QString& NewPath, const QColor& Colour, const QString& Message);
+
+  // The command run by EncryptCommand and DecryptCommand.
+  using FileCommand = quenmire::CommandResult (*)(const std::string&, const std::string&,
+                                                  const quenmire::CommandHooks&);
+  void RunCommand(FileCommand Command, bool Decrypting);
+  void ShowOutcome(const quenmire::CommandResult& Result);
+  void ShowError(const quenmire::CommandResult& Result);
+  void ShowWarning(const quenmire::CommandResult& Result);
+  void EndProgram();
+
+  DialogService& Dialogs;
+  QPointer<frmAbout> About;
+  bool Running = false;
+  bool Abandoned = false;
+  QElapsedTimer SinceEvents;
+
+  // The controls, by the names the rest of the program knows them by.
+  QFrame* Frame1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* txtFileName = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* lblPassword = nullptr;
+  QLabel* Label3 = nullptr;
+  QCheckBox* Check1 = nullptr;
+  QLineEdit* txtPassword = nullptr;
+  QCheckBox* Check2 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* lblMessage = nullptr;
+  QLabel* Label5 = nullptr;
+
+  QMenu* mnuFile = nullptr;
+  QAction* mnuFileOpen = nullptr;
+  QAction* mnuSepara = nullptr;
+  QAction* mnuSalir = nullptr;
+  QMenu* Menu = nullptr;
+  QAction* mnuEnc = nullptr;
+  QAction* mnuDes = nullptr;
+  QAction* mnuAyuda = nullptr;
+};

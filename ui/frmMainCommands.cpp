@@ -1,0 +1,111 @@
+// The Encrypt and Decrypt commands: the window's side of them. The core's
+// file commands do the checks and all file work; the window shows the
+// progress while they run and the outcome afterwards.
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+
+#include "CommandAbandoned.h"
+#include "DialogService.h"
+#include "frmMain.h"
+
+using quenmire::CommandResult;
+using quenmire::CommandStatus;
+
+void frmMain::EncryptCommand() {
+  if (!Menu->menuAction()->isEnabled() || !mnuEnc->isEnabled()) return;
+  RunCommand(&quenmire::EncryptFile, false);
+}
+
+void frmMain::DecryptCommand() {
+  if (!Menu->menuAction()->isEnabled() || !mnuDes->isEnabled()) return;
+  RunCommand(&quenmire::DecryptFile, true);
+}
+
+void frmMain::RunCommand(FileCommand Command, bool Decrypting) {
+  BeginCommand();
+  quenmire::CommandHooks Hooks;
+  Hooks.Display = this;
+  Hooks.AboutToRead = [this] { EnterBusy(); };
+  if (Decrypting) Hooks.SetFullDecryption = [this](bool On) { Check2->setChecked(On); };
+
+  const std::string Path = QFile::encodeName(txtFileName->text()).toStdString();
+  const std::string Key = txtPassword->text().toUtf8().toStdString();
+  Running = true;
+  Abandoned = false;
+  SinceEvents.invalidate();
+  CommandResult Result;
+  try {
+    Result = Command(Path, Key, Hooks);
+  } catch (const CommandAbandoned&) {
+    // The window was closed while the engine ran; the file was not touched.
+    Running = false;
+    EndProgram();
+    return;
+  }
+  Running = false;
+  Check2->setChecked(false);
+  if (Abandoned) {
+    EndProgram();
+    return;
+  }
+  ShowOutcome(Result);
+}
+
+void frmMain::ShowOutcome(const CommandResult& Result) {
+  const QString NewPath = QFile::decodeName(QByteArray::fromStdString(Result.NewPath));
+  switch (Result.Status) {
+    case CommandStatus::Encrypted:
+      EndDone(NewPath, QColor(128, 0, 0), QStringLiteral("Encrypted file:"));
+      ShowWarning(Result);
+      return;
+    case CommandStatus::Decrypted:
+      EndDone(NewPath, QColor(0, 128, 0), QStringLiteral("Decrypted file:"));
+      ShowWarning(Result);
+      return;
+    case CommandStatus::NotEncryptedName:
+      ShowError(Result);
+      EndRefused();
+      return;
+    case CommandStatus::WrongKey:
+      // Shown while the key controls are still hidden; afterwards only a new
+      // Load can follow.
+      ProgressBar1->setValue(0);
+      Label2->clear();
+      ShowError(Result);
+      Label4->clear();
+      Label5->clear();
+      EndRefused();
+      return;
+    case CommandStatus::NoKey:
+    case CommandStatus::BadKey:
+      ShowError(Result);
+      EndFailedCheck();
+      txtPassword->setFocus();
+      return;
+    case CommandStatus::NoFile:
+    case CommandStatus::BadFile:
+    case CommandStatus::TargetExists:
+    case CommandStatus::Failed:
+    case CommandStatus::OriginalNotRemoved:
+      break;
+  }
+  ShowError(Result);
+  EndFailedCheck();
+}
+
+// A finished command may still carry a warning (the removal of the original
+// could not be made durable); it is shown once the window shows the result.
+void frmMain::ShowWarning(const CommandResult& Result) {
+  if (Result.Message.empty()) return;
+  Dialogs.ShowMessage(this, QMessageBox::Warning, QString::fromStdString(Result.Title),
+                      QString::fromStdString(Result.Message));
+}
+
+void frmMain::ShowError(const CommandResult& Result) {
+  Dialogs.ShowMessage(this, QMessageBox::Critical, QString::fromStdString(Result.Title),
+                      QString::fromStdString(Result.Message));
+}
