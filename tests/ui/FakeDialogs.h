@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMessageBox>
+#include <deque>
+#include <vector>
+
+#include "DialogService.h"
+#include "WindowState.h"
+
+// Stands in for the modal dialogs: answers the file-open dialog from a
+// script, records every message box together with the main window's state
+// at the moment it was shown, and never blocks.
+class FakeDialogs : public DialogService {
+ public:
+  struct Message {
+    QMessageBox::Icon Icon;
+    QString Title;
+    QString Text;
+    WindowState WhileShown;
+  };
+
+  std::vector<Message> Messages;
+  // Answers for the file-open dialog, first to last; when none is left the
+  // dialog returns nothing chosen.
+  std::deque<ChosenFile> Choices;
+  int ChooseCalls = 0;
+
+  void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Title,
+                   const QString& Text) override {
+    Messages.push_back({Icon, Title, Text, ReadWindowState(Parent)});
+  }
+
+  ChosenFile ChooseFile(QWidget*) override {
+    ++ChooseCalls;
+    if (Choices.empty()) return {};
+    ChosenFile Choice = Choices.front();
+    Choices.pop_front();
+    return Choice;
+  }
+};
