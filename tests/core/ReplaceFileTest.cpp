@@ -1,0 +1,282 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ReplaceFile.h"
+#include "support/TempFolder.h"
+
+namespace quenmire {
+namespace {
+
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+bool IsFolder(int Fd) {
+  struct stat Status {};
+  return fstat(Fd, &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
+// Where the injected failure leaves the files.
+enum class Leaves { OriginalOnly, Both };
+
+struct FailurePoint {
+  const char* Name;
+  std::function<void(FileSystemCalls&)> Inject;
+  CommandStatus Status;
+  const char* MessagePart;  // besides the reason and the names
+  int Error;                // errno injected; its text must be in the message
+  Leaves Files;
+};
+
+// A call that fails with Error the first time Condition holds, and is the
+// real call otherwise.
+template <typename Condition, typename Result, typename... Arguments>
+std::function<Result(Arguments...)> FailOnce(std::function<Result(Arguments...)> Real,
+                                             Condition When, int Error) {
+  auto Failed = std::make_shared<bool>(false);
+  return [Real, When, Error, Failed](Arguments... Values) -> Result {
+    if (!*Failed && When(Values...)) {
+      *Failed = true;
+      errno = Error;
+      return -1;
+    }
+    return Real(Values...);
+  };
+}
+
+const auto Always = [](auto...) { return true; };
+
+// Folder fsync number N (1: after the rename, 2: after removing the original).
+std::function<int(int)> FailFolderSync(int N, int Error) {
+  auto Count = std::make_shared<int>(0);
+  return [N, Error, Count](int Fd) {
+    if (IsFolder(Fd) && ++*Count == N) {
+      errno = Error;
+      return -1;
+    }
+    return SystemCalls().FSync(Fd);
+  };
+}
+
+const std::vector<FailurePoint>& FailurePoints() {
+  static const std::vector<FailurePoint> Points = {
+      {"OpenFolder",
+       [](FileSystemCalls& C) {
+         C.OpenAt = FailOnce(
+             C.OpenAt,
+             [](int, const char*, int Flags, mode_t) { return (Flags & O_DIRECTORY) != 0; },
+             EACCES);
+       },
+       CommandStatus::Failed, "Cannot open the folder", EACCES, Leaves::OriginalOnly},
+      {"CreateTemporary",
+       [](FileSystemCalls& C) {
+         C.OpenAt = FailOnce(
+             C.OpenAt, [](int, const char*, int Flags, mode_t) { return (Flags & O_CREAT) != 0; },
+             EACCES);
+       },
+       CommandStatus::Failed, "Cannot create a new file in the folder", EACCES,
+       Leaves::OriginalOnly},
+      {"WriteNoSpace",
+       [](FileSystemCalls& C) {
+         // The first chunk goes in, the next finds the disk full.
+         auto Calls = std::make_shared<int>(0);
+         C.Write = [Calls](int Fd, const void* Buffer, size_t Count) -> ssize_t {
+           if (++*Calls == 2) {
+             errno = ENOSPC;
+             return -1;
+           }
+           return SystemCalls().Write(Fd, Buffer, std::min<size_t>(Count, 100));
+         };
+       },
+       CommandStatus::Failed, "Cannot write the new contents", ENOSPC, Leaves::OriginalOnly},
+      {"WriteWritesNothing",
+       [](FileSystemCalls& C) { C.Write = [](int, const void*, size_t) -> ssize_t { return 0; }; },
+       CommandStatus::Failed, "Cannot write the new contents", EIO, Leaves::OriginalOnly},
+      {"Permissions", [](FileSystemCalls& C) { C.FChmod = FailOnce(C.FChmod, Always, EPERM); },
+       CommandStatus::Failed, "Cannot set the permissions", EPERM, Leaves::OriginalOnly},
+      {"ModificationTime",
+       [](FileSystemCalls& C) { C.FUtimens = FailOnce(C.FUtimens, Always, EPERM); },
+       CommandStatus::Failed, "Cannot set the modification time", EPERM, Leaves::OriginalOnly},
+      {"FileSync",
+       [](FileSystemCalls& C) {
+         C.FSync = FailOnce(
+             C.FSync, [](int Fd) { return !IsFolder(Fd); }, EIO);
+       },
+       CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
+      {"Close",
+       [](FileSystemCalls& C) {
+         C.Close = [](int Fd) {
+           // The descriptor is gone all the same, as after a real failed close.
+           const bool Temporary = !IsFolder(Fd) && (fcntl(Fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
+           SystemCalls().Close(Fd);
+           if (!Temporary) return 0;
+           errno = EIO;
+           return -1;
+         };
+       },
+       CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
+      {"Rename",
+       [](FileSystemCalls& C) { C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EIO); },
+       CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
+      {"TargetAppearedMeanwhile",
+       [](FileSystemCalls& C) { C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EEXIST); },
+       CommandStatus::TargetExists, "already exists", 0, Leaves::OriginalOnly},
+      {"NoRenameFlagThenLinkFails",
+       [](FileSystemCalls& C) {
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EINVAL);
+         C.LinkAt = FailOnce(C.LinkAt, Always, EPERM);
+       },
+       CommandStatus::Failed, "Cannot name the new file", EPERM, Leaves::OriginalOnly},
+      {"NoRenameFlagThenTemporaryStays",
+       [](FileSystemCalls& C) {
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, ENOSYS);
+         C.UnlinkAt = FailOnce(
+             C.UnlinkAt,
+             [](int, const char* Name) { return std::strncmp(Name, ".quenmire-", 10) == 0; }, EIO);
+       },
+       CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
+      {"FolderSyncAfterRename", [](FileSystemCalls& C) { C.FSync = FailFolderSync(1, EIO); },
+       CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
+      {"RemoveOriginal",
+       [](FileSystemCalls& C) {
+         C.UnlinkAt = FailOnce(
+             C.UnlinkAt, [](int, const char* Name) { return std::strcmp(Name, "plain.txt") == 0; },
+             EACCES);
+       },
+       CommandStatus::OriginalNotRemoved, "could not be removed", EACCES, Leaves::Both},
+  };
+  return Points;
+}
+
+void PrintTo(const FailurePoint& Point, std::ostream* Out) {
+  *Out << Point.Name;
+}
+
+class ReplaceFileFailure : public ::testing::TestWithParam<FailurePoint> {};
+
+TEST_P(ReplaceFileFailure, KeepsEveryByteUnderAName) {
+  const FailurePoint& Point = GetParam();
+  TempFolder Folder;
+  const std::string Original = Folder / "plain.txt";
+  const std::string Target = Folder / "plain.txt.qnm";
+  const std::string OldBytes = testing::RandomBytes(1000, 1);
+  const std::string NewBytes = testing::RandomBytes(1024, 2);
+  WriteBytes(Original, OldBytes);
+
+  FileSystemCalls Calls = SystemCalls();
+  Point.Inject(Calls);
+  const CommandResult Result = ReplaceFile(
+      {.OriginalPath = Original, .TargetPath = Target, .NewBytes = NewBytes, .Mode = 0644},
+      CommandKind::Encrypt, Calls);
+
+  EXPECT_EQ(Result.Status, Point.Status);
+  EXPECT_NE(Result.Message.find(Point.MessagePart), std::string::npos) << Result.Message;
+  if (Point.Error != 0) {
+    EXPECT_NE(Result.Message.find(std::strerror(Point.Error)), std::string::npos) << Result.Message;
+  }
+  EXPECT_FALSE(Result.Title.empty());
+  switch (Point.Files) {
+    case Leaves::OriginalOnly:
+      EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.txt"});
+      EXPECT_EQ(ReadBytes(Original), OldBytes);
+      if (Point.Status == CommandStatus::Failed) {
+        EXPECT_NE(Result.Message.find(testing::InQuotes(Original) + " was left unchanged"),
+                  std::string::npos)
+            << Result.Message;
+      }
+      break;
+    case Leaves::Both:
+      EXPECT_EQ(FolderNames(Folder.Path()),
+                (std::vector<std::string>{"plain.txt", "plain.txt.qnm"}));
+      EXPECT_EQ(ReadBytes(Original), OldBytes);
+      EXPECT_EQ(ReadBytes(Target), NewBytes);
+      EXPECT_EQ(Result.NewPath, Target);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplaceFileFailure, ::testing::ValuesIn(FailurePoints()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct Outcome {
+  CommandResult Result;
+  std::vector<std::string> Names;
+  std::string TargetBytes;
+};
+
+Outcome ReplaceWith(const FileSystemCalls& Calls, const std::string& NewBytes) {
+  TempFolder Folder;
+  WriteBytes(Folder / "plain.txt", "old contents");
+  Outcome Out;
+  Out.Result = ReplaceFile({.OriginalPath = Folder / "plain.txt",
+                            .TargetPath = Folder / "plain.txt.qnm",
+                            .NewBytes = NewBytes,
+                            .Mode = 0600},
+                           CommandKind::Encrypt, Calls);
+  Out.Names = FolderNames(Folder.Path());
+  if (testing::Exists(Folder / "plain.txt.qnm"))
+    Out.TargetBytes = ReadBytes(Folder / "plain.txt.qnm");
+  return Out;
+}
+
+TEST(ReplaceFile, CompletesDespiteShortWritesAndInterruptions) {
+  FileSystemCalls Calls = SystemCalls();
+  auto Count = std::make_shared<int>(0);
+  Calls.Write = [Count](int Fd, const void* Buffer, size_t Size) -> ssize_t {
+    if (++*Count % 3 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return SystemCalls().Write(Fd, Buffer, std::min<size_t>(Size, 7));
+  };
+  const std::string NewBytes = testing::RandomBytes(500, 3);
+  const Outcome Out = ReplaceWith(Calls, NewBytes);
+  EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
+  EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
+  EXPECT_EQ(Out.TargetBytes, NewBytes);
+}
+
+TEST(ReplaceFile, FallsBackToALinkWhereTheFileSystemCannotRenameWithoutReplacing) {
+  FileSystemCalls Calls = SystemCalls();
+  Calls.RenameNoReplace = [](int, const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+  };
+  const Outcome Out = ReplaceWith(Calls, "new contents");
+  EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
+  EXPECT_TRUE(Out.Result.Message.empty());
+  EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
+  EXPECT_EQ(Out.TargetBytes, "new contents");
+}
+
+TEST(ReplaceFile, ReportsAFolderSyncFailureAfterTheRemovalAsAWarning) {
+  FileSystemCalls Calls = SystemCalls();
+  Calls.FSync = FailFolderSync(2, EIO);
+  const Outcome Out = ReplaceWith(Calls, "new contents");
+  // The file is replaced; only the durability of the removal is in doubt.
+  EXPECT_TRUE(Out.Result.Succeeded());
+  EXPECT_NE(Out.Result.Message.find(std::strerror(EIO)), std::string::npos) << Out.Result.Message;
+  EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
+  EXPECT_EQ(Out.TargetBytes, "new contents");
+}
+
+TEST(ReplaceFile, RetriesATemporaryNameThatIsTaken) {
+  FileSystemCalls Calls = SystemCalls();
+  Calls.OpenAt = FailOnce(
+      SystemCalls().OpenAt,
+      [](int, const char*, int Flags, mode_t) { return (Flags & O_CREAT) != 0; }, EEXIST);
+  const Outcome Out = ReplaceWith(Calls, "new contents");
+  EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
+  EXPECT_EQ(Out.TargetBytes, "new contents");
+}
+
+}  // namespace
+}  // namespace quenmire
