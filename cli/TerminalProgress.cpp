@@ -14,13 +14,19 @@ void TerminalProgress::SetPercentText(const std::string& Text) {
   const std::string Line = Name_ + ": " + Text;
   // Blanks wipe what a longer line left behind.
   const std::string::size_type Width = std::max(Line.size(), ShownWidth_);
-  Put("\r" + Line + std::string(Width - Line.size(), ' '));
+  std::string Shown = "\r";
+  Shown += Line;
+  Shown.append(Width - Line.size(), ' ');
+  Put(Shown);
   ShownWidth_ = Width;
 }
 
 void TerminalProgress::Finish() {
   if (ShownWidth_ == 0) return;
-  Put("\r" + std::string(ShownWidth_, ' ') + "\r");
+  std::string Blank = "\r";
+  Blank.append(ShownWidth_, ' ');
+  Blank += '\r';
+  Put(Blank);
   ShownWidth_ = 0;
   PercentText_.clear();
 }

@@ -1,0 +1,149 @@
+#include "CliProcess.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace quenmire::testing {
+
+namespace {
+
+constexpr auto Deadline = std::chrono::seconds(120);
+
+std::vector<char*> ArgumentVector(std::vector<std::string>& Words) {
+  std::vector<char*> Vector;
+  for (std::string& Word : Words) Vector.push_back(Word.data());
+  Vector.push_back(nullptr);
+  return Vector;
+}
+
+std::vector<std::string> CommandLine(const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Words{QUENMIRE_CLI_PATH};
+  Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+  return Words;
+}
+
+int ExitCodeOf(pid_t Child) {
+  int Status = 0;
+  while (waitpid(Child, &Status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+}  // namespace
+
+CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Input) {
+  std::vector<std::string> Words = CommandLine(Arguments);
+  std::vector<char*> Vector = ArgumentVector(Words);
+  int In[2], Out[2], Err[2];
+  if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t Child = fork();
+  if (Child == 0) {
+    setsid();  // no controlling terminal
+    dup2(In[0], STDIN_FILENO);
+    dup2(Out[1], STDOUT_FILENO);
+    dup2(Err[1], STDERR_FILENO);
+    execv(Vector[0], Vector.data());
+    _exit(127);
+  }
+  close(In[0]);
+  close(Out[1]);
+  close(Err[1]);
+  signal(SIGPIPE, SIG_IGN);  // the program may not read all of its input
+  if (!Input.empty() && write(In[1], Input.data(), Input.size()) < 0) ADD_FAILURE() << "write";
+  close(In[1]);
+
+  CliRun Run;
+  pollfd Polls[2] = {{Out[0], POLLIN, 0}, {Err[0], POLLIN, 0}};
+  std::string* Sinks[2] = {&Run.Out, &Run.Err};
+  int Open = 2;
+  while (Open > 0 && poll(Polls, 2, -1) >= 0) {
+    for (int Index = 0; Index < 2; ++Index) {
+      if (Polls[Index].fd < 0 || Polls[Index].revents == 0) continue;
+      char Buffer[4096];
+      const ssize_t Count = read(Polls[Index].fd, Buffer, sizeof Buffer);
+      if (Count > 0) {
+        Sinks[Index]->append(Buffer, static_cast<std::size_t>(Count));
+      } else {
+        close(Polls[Index].fd);
+        Polls[Index].fd = -1;
+        --Open;
+      }
+    }
+  }
+  Run.ExitCode = ExitCodeOf(Child);
+  return Run;
+}
+
+TerminalRun RunCliOnTerminal(const std::vector<std::string>& Arguments,
+                             const std::vector<std::pair<std::string, std::string>>& Answers) {
+  std::vector<std::string> Words = CommandLine(Arguments);
+  std::vector<char*> Vector = ArgumentVector(Words);
+  int Terminal = -1;
+  const pid_t Child = forkpty(&Terminal, nullptr, nullptr, nullptr);
+  if (Child == 0) {
+    execv(Vector[0], Vector.data());
+    _exit(127);
+  }
+  TerminalRun Run;
+  if (Child < 0) {
+    ADD_FAILURE() << "forkpty failed";
+    return Run;
+  }
+  std::size_t Next = 0;        // the next answer to give
+  std::size_t SearchFrom = 0;  // where in the output its prompt may start
+  const auto Start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (std::chrono::steady_clock::now() - Start > Deadline) {
+      ADD_FAILURE() << "the program did not finish; output so far: " << Run.Output;
+      kill(Child, SIGKILL);
+      break;
+    }
+    pollfd Poll{Terminal, POLLIN, 0};
+    if (poll(&Poll, 1, 1000) <= 0) continue;
+    char Buffer[4096];
+    const ssize_t Count = read(Terminal, Buffer, sizeof Buffer);
+    if (Count <= 0) break;  // EIO: the program has closed the terminal
+    Run.Output.append(Buffer, static_cast<std::size_t>(Count));
+    if (Next < Answers.size()) {
+      const auto Found = Run.Output.find(Answers[Next].first, SearchFrom);
+      if (Found != std::string::npos) {
+        const std::string Typed = Answers[Next].second + "\n";
+        if (write(Terminal, Typed.data(), Typed.size()) < 0) ADD_FAILURE() << "write";
+        SearchFrom = Found + Answers[Next].first.size();
+        ++Next;
+      }
+    }
+  }
+  close(Terminal);
+  Run.ExitCode = ExitCodeOf(Child);
+  return Run;
+}
+
+int StartCli(const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Words = CommandLine(Arguments);
+  std::vector<char*> Vector = ArgumentVector(Words);
+  const pid_t Child = fork();
+  if (Child == 0) {
+    setsid();
+    const int Null = open("/dev/null", O_RDWR);
+    dup2(Null, STDIN_FILENO);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    execv(Vector[0], Vector.data());
+    _exit(127);
+  }
+  return Child;
+}
+
+}  // namespace quenmire::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quenmire::testing {
+
+struct CliRun {
+  int ExitCode = -1;  // -1: did not exit normally
+  std::string Out;
+  std::string Err;
+};
+
+// Runs quenmire-cli with Arguments in a session of its own, without a
+// controlling terminal, with Input as its standard input.
+CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Input = "");
+
+struct TerminalRun {
+  int ExitCode = -1;
+  std::string Output;  // everything the program wrote to the terminal
+};
+
+// Runs quenmire-cli on a pseudo-terminal; each time the next prompt of
+// Answers appears, types its answer.
+TerminalRun RunCliOnTerminal(const std::vector<std::string>& Arguments,
+                             const std::vector<std::pair<std::string, std::string>>& Answers);
+
+// Starts quenmire-cli in the background with its output discarded; returns
+// its process id.
+int StartCli(const std::vector<std::string>& Arguments);
+
+}  // namespace quenmire::testing

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "support/NettleReference.h"
+#include "support/TempFolder.h"
+
+namespace quenmire {
+namespace {
+
+using testing::CliRun;
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(CliUsage, HelpAndVersionGoToStandardOutput) {
+  const CliRun Help = RunCli({"--help"});
+  EXPECT_EQ(Help.ExitCode, 0);
+  EXPECT_TRUE(Help.Out.starts_with("Usage: quenmire-cli encrypt [--key-file FILE] FILE...\n"))
+      << Help.Out;
+  EXPECT_EQ(Help.Err, "");
+  const CliRun Version = RunCli({"--version"});
+  EXPECT_EQ(Version.ExitCode, 0);
+  EXPECT_EQ(Version.Out, "quenmire-cli 7.10\n");
+}
+
+class CliUsageError : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// A usage error touches no file and never repeats what could be a key.
+TEST_P(CliUsageError, ExitsWithTwoTouchingNothing) {
+  TempFolder Folder;
+  WriteBytes(Folder / "a.txt", "contents");
+  WriteBytes(Folder / "key", "hunter2");
+  std::vector<std::string> Arguments;
+  for (const std::string& Argument : GetParam()) {
+    Arguments.push_back(Argument == "FILE"      ? Folder / "a.txt"
+                        : Argument == "KEYFILE" ? Folder / "key"
+                                                : Argument);
+  }
+  const CliRun Run = RunCli(Arguments);
+  EXPECT_EQ(Run.ExitCode, 2);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_TRUE(Run.Err.starts_with("quenmire-cli: ")) << Run.Err;
+  EXPECT_NE(Run.Err.find("--help"), std::string::npos) << Run.Err;
+  EXPECT_EQ(Run.Err.find("hunter2"), std::string::npos) << Run.Err;
+  EXPECT_EQ(FolderNames(Folder.Path()), (std::vector<std::string>{"a.txt", "key"}));
+  EXPECT_EQ(ReadBytes(Folder / "a.txt"), "contents");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageError,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"encrypt"},
+                      std::vector<std::string>{"--key-file", "KEYFILE", "decrypt"},
+                      std::vector<std::string>{"shred", "FILE"},
+                      std::vector<std::string>{"hunter2", "FILE"},
+                      std::vector<std::string>{"encrypt", "--key=hunter2", "FILE"},
+                      std::vector<std::string>{"encrypt", "--bogus", "FILE"},
+                      std::vector<std::string>{"encrypt", "FILE", "--key-file"},
+                      std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--key-file",
+                                               "KEYFILE", "FILE"},
+                      // No terminal to ask on and no key file.
+                      std::vector<std::string>{"encrypt", "FILE"},
+                      std::vector<std::string>{"decrypt", "FILE"}));
+
+TEST(Cli, EncryptsAndDecryptsWithAKeyFileOrStandardInput) {
+  TempFolder Folder;
+  const std::string Contents = testing::RandomBytes(100, 21);
+  WriteBytes(Folder / "a.bin", Contents);
+  WriteBytes(Folder / "key", "\xC3\xA9t\xC3\xA9 key\n");  // "été key", one newline
+
+  const CliRun Encrypt = RunCli({"encrypt", "--key-file", Folder / "key", Folder / "a.bin"});
+  EXPECT_EQ(Encrypt.ExitCode, 0);
+  EXPECT_EQ(Encrypt.Out, Folder / "a.bin.qnm" + "\n");
+  EXPECT_EQ(Encrypt.Err, "");                    // no progress when standard error is no terminal
+  const std::string KeyBytes = "\xE9t\xE9 key";  // the same key in Windows-1252
+  EXPECT_EQ(ReadBytes(Folder / "a.bin.qnm"), testing::ReferenceEncryptedFile(KeyBytes, Contents));
+
+  const CliRun Decrypt =
+      RunCli({"decrypt", "--key-file", "-", Folder / "a.bin.qnm"}, "\xC3\xA9t\xC3\xA9 key\r\n");
+  EXPECT_EQ(Decrypt.ExitCode, 0);
+  EXPECT_EQ(Decrypt.Out, Folder / "a.bin" + "\n");
+  EXPECT_EQ(Decrypt.Err, "");
+  EXPECT_EQ(ReadBytes(Folder / "a.bin"),
+            Contents + testing::ZeroPadding(KeyBytes.size(), Contents.size()));
+}
+
+struct MessageCase {
+  const char* Name;
+  const char* Command;
+  const char* File;  // in a folder holding "plain.txt" and "secret.qnm" (key "right")
+  const char* Key;   // the key file's contents
+  const char* Message;
+};
+
+void PrintTo(const MessageCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+class CliMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(CliMessage, IsOneLinePrefixedByTheFileName) {
+  const MessageCase& Case = GetParam();
+  TempFolder Folder;
+  WriteBytes(Folder / "plain.txt", "plain");
+  WriteBytes(Folder / "secret", "secret");
+  WriteBytes(Folder / "key", "right");
+  ASSERT_EQ(RunCli({"encrypt", "--key-file", Folder / "key", Folder / "secret"}).ExitCode, 0);
+  const std::vector<std::string> Before = FolderNames(Folder.Path());
+
+  WriteBytes(Folder / "key", Case.Key);
+  const std::string Path = Folder / Case.File;
+  const CliRun Run = RunCli({Case.Command, "--key-file", Folder / "key", Path});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, Path + ": " + Case.Message + "\n");
+  EXPECT_EQ(FolderNames(Folder.Path()), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliMessage,
+    ::testing::Values(
+        MessageCase{"Missing", "encrypt", "missing.txt", "right",
+                    "Incorrect or nonexistent filename!"},
+        MessageCase{"NoKeyToEncrypt", "encrypt", "plain.txt", "", "Key required to encrypt!"},
+        MessageCase{"NoKeyToDecrypt", "decrypt", "secret.qnm", "\n", "Key required to decrypt!"},
+        MessageCase{"KeyTooLong", "encrypt", "plain.txt", "0123456789abcdef0123456789abcdefX",
+                    "Key too long: at most 32 characters!"},
+        MessageCase{"KeyNotUtf8", "encrypt", "plain.txt", "caf\xE9",
+                    "Key holds a character that cannot be used: only Windows-1252 characters, no "
+                    "NUL!"},
+        MessageCase{"NotEncryptedName", "decrypt", "plain.txt", "right",
+                    "It's not a encrypted file Process stopped.txt"},
+        MessageCase{"WrongKey", "decrypt", "secret.qnm", "wrong",
+                    "Incorrect key or file not previously encrypted Process stopped"},
+        MessageCase{"KeyPrefix", "decrypt", "secret.qnm", "righ",
+                    "Incorrect key or file not previously encrypted Process stopped"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(Cli, RefusesATakenTargetNameWithItsName) {
+  TempFolder Folder;
+  WriteBytes(Folder / "a", "plain");
+  WriteBytes(Folder / "a.qnm", "another file");
+  WriteBytes(Folder / "key", "key");
+  const CliRun Run = RunCli({"encrypt", "--key-file", Folder / "key", Folder / "a"});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_EQ(Run.Err, Folder / "a" + ": Cannot create " + testing::InQuotes(Folder / "a.qnm") +
+                         ": a file with that name already exists. Nothing was changed.\n");
+  EXPECT_EQ(ReadBytes(Folder / "a"), "plain");
+  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), "another file");
+}
+
+TEST(Cli, GoesOnAfterAFileThatFails) {
+  TempFolder Folder;
+  WriteBytes(Folder / "one", "first");
+  WriteBytes(Folder / "three", "third");
+  WriteBytes(Folder / "key", "key");
+  const CliRun Run = RunCli(
+      {"encrypt", Folder / "one", "--key-file", Folder / "key", Folder / "two", Folder / "three"});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_EQ(Run.Out, Folder / "one.qnm" + "\n" + Folder / "three.qnm" + "\n");
+  EXPECT_EQ(Run.Err, Folder / "two" + ": Incorrect or nonexistent filename!\n");
+  EXPECT_EQ(FolderNames(Folder.Path()), (std::vector<std::string>{"key", "one.qnm", "three.qnm"}));
+}
+
+TEST(Cli, AnUnreadableKeyFileStopsBeforeAnyFile) {
+  TempFolder Folder;
+  WriteBytes(Folder / "a", "plain");
+  const CliRun Run = RunCli({"encrypt", "--key-file", Folder / "nokey", Folder / "a"});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_EQ(Run.Out, "");
+  const std::string KeyFile = Folder / "nokey";
+  EXPECT_EQ(Run.Err, "quenmire-cli: cannot read the key file " + KeyFile +
+                         ": No such file or directory; nothing was done\n");
+  EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"a"});
+}
+
+TEST(CliTerminal, AsksTwiceToEncryptWithoutShowingTheKey) {
+  TempFolder Folder;
+  WriteBytes(Folder / "a", testing::RandomBytes(5000, 3));
+  const auto Run = testing::RunCliOnTerminal(
+      {"encrypt", Folder / "a"}, {{"Key: ", "Typed Secret"}, {"Repeat key: ", "Typed Secret"}});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+  EXPECT_EQ(Run.Output.find("Typed Secret"), std::string::npos) << Run.Output;
+  // The percent shows on the terminal, rewritten in place.
+  std::string Progress = "\r";
+  Progress += Folder / "a";
+  Progress += ": 100 %";
+  EXPECT_NE(Run.Output.find(Progress), std::string::npos) << Run.Output;
+  EXPECT_NE(Run.Output.find(Folder / "a.qnm"), std::string::npos) << Run.Output;
+
+  const auto Decrypt =
+      testing::RunCliOnTerminal({"decrypt", Folder / "a.qnm"}, {{"Key: ", "Typed Secret"}});
+  EXPECT_EQ(Decrypt.ExitCode, 0) << Decrypt.Output;
+  EXPECT_EQ(Decrypt.Output.find("Repeat key: "), std::string::npos);
+  EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"a"});
+}
+
+TEST(CliTerminal, RefusesTwoDifferentEntries) {
+  TempFolder Folder;
+  WriteBytes(Folder / "a", "plain");
+  const auto Run = testing::RunCliOnTerminal({"encrypt", Folder / "a"},
+                                             {{"Key: ", "one key"}, {"Repeat key: ", "another"}});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_NE(Run.Output.find("quenmire-cli: the two keys differ; nothing was done"),
+            std::string::npos)
+      << Run.Output;
+  EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"a"});
+  EXPECT_EQ(ReadBytes(Folder / "a"), "plain");
+}
+
+}  // namespace
+}  // namespace quenmire
