@@ -10,15 +10,10 @@
 // clsSerpent picks the fastest one the processor supports when it is created.
 struct PortableKernel;
 
-#if 0  // vector kernels not yet built
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QUENMIRE_X86_KERNELS 1
 struct Sse2Kernel;
 struct Avx2Kernel;
 #else
-#define QUENMIRE_X86_KERNELS 0
-#endif
-#endif
-#ifndef QUENMIRE_X86_KERNELS
 #define QUENMIRE_X86_KERNELS 0
 #endif

@@ -29,10 +29,11 @@ bool frmMain::DecryptDisplayOn() const {
 
 // The first call of a command always lets events run, so the window shows
 // the running command at once; after that at most every EventIntervalMs.
-// Closing the window while events run abandons the command.
+// Once the window has been closed, the next call abandons the command.
 void frmMain::DoEvents() {
-  if (SinceEvents.isValid() && SinceEvents.elapsed() < EventIntervalMs) return;
-  QCoreApplication::processEvents();
-  SinceEvents.start();
+  if (!SinceEvents.isValid() || SinceEvents.elapsed() >= EventIntervalMs) {
+    QCoreApplication::processEvents();
+    SinceEvents.start();
+  }
   if (Abandoned) throw CommandAbandoned{};
 }

@@ -69,7 +69,7 @@ TEST_F(CheckFailureTest, EachRefusedCheckShowsItsMessageAndLeavesTheStateAsItWas
     After.lblMessage = "";
     EXPECT_EQ(State(), After);
     // Only a missing key takes the focus to the key box.
-    EXPECT_EQ(Get<QLineEdit>("txtPassword")->hasFocus(), QString(Case.Title) == "Key lack");
+    EXPECT_EQ(KeyBoxHasFocus(), QString(Case.Title) == "Key lack");
   }
   EXPECT_EQ(Listing(), Before);
   EXPECT_EQ(Contents(PathOf("a.txt")), "alpha");

@@ -45,7 +45,7 @@ TEST_F(FailureTest, AKeyThatCannotBeStoredIsReportedWithTheFocusOnTheKey) {
   WindowState After = Loaded;
   After.lblMessage = "";
   EXPECT_EQ(State(), After);
-  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->hasFocus());
+  EXPECT_TRUE(KeyBoxHasFocus());
   EXPECT_EQ(Listing(), QStringList({"a.txt"}));
   EXPECT_EQ(Contents(PathOf("a.txt")), "plain");
 }

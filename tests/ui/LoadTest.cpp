@@ -17,7 +17,7 @@ TEST_F(LoadTest, ChoosingAFileLeadsFromStartToLoadedWithTheFocusOnTheKey) {
   Load("a.txt");
   EXPECT_EQ(Dialogs.ChooseCalls, 1);
   EXPECT_EQ(State(), LoadedState("a.txt"));
-  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->hasFocus());
+  EXPECT_TRUE(KeyBoxHasFocus());
 }
 
 TEST_F(LoadTest, ChoosingNothingInStartOnlyClearsTheStatusLine) {

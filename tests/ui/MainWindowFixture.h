@@ -42,6 +42,9 @@ class MainWindowFixture : public ::testing::Test {
   void TypeKey(const QString& Key);
   void Trigger(const char* ActionName);
   WindowState State() const { return ReadWindowState(Window.get()); }
+  // Whether the key box has the window's input focus (also while the window
+  // is not the active one, as under a bare X server).
+  bool KeyBoxHasFocus() const { return Window->focusWidget() == Get<QWidget>("txtPassword"); }
 
   // The state after loading Name through the dialog.
   WindowState LoadedState(const QString& Name) const;

@@ -46,7 +46,7 @@ TEST_F(StartupTest, AnArgumentIsLoadedWithItsQuotesRemovedAndItsBlanksKept) {
   Expected.Menu = true;
   Expected.txtFileName = Path;
   EXPECT_EQ(State(), Expected);
-  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->hasFocus());
+  EXPECT_TRUE(KeyBoxHasFocus());
 }
 
 TEST_F(StartupTest, QuotesInsideThePathAreRemovedAndOuterBlanksKept) {

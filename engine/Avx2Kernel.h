@@ -1,0 +1,113 @@
+#pragma once
+// The row rules with AVX2: one 32-cell column is one 256-bit register, so a
+// row rule over all 32 rows is one instruction. Include only in a
+// translation unit compiled for AVX2 (KernelAvx2.cpp).
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "Word32.h"
+
+struct Avx2Kernel {
+  static constexpr bool TransfersBytewise = false;
+  using Column = std::uint8_t[32];
+
+  [[gnu::always_inline]] static __m256i Load(const Column& C) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(C));
+  }
+  [[gnu::always_inline]] static void Store(Column& C, __m256i Cells) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(C), Cells);
+  }
+
+  // Row 8k + j receives bit 7 - j of byte k: every byte is copied to its
+  // eight rows, each row keeps its own bit, and a set bit becomes the cell 1.
+  [[gnu::always_inline]] static void Spread(const Word32& W, Column& C) {
+    std::int32_t Four;
+    std::memcpy(&Four, W.Bytes, 4);
+    const __m256i Copies = _mm256_shuffle_epi8(
+        _mm256_set1_epi32(Four),
+        _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                         2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    const __m256i RowBit = _mm256_set1_epi64x(0x0102040810204080);
+    Store(C, _mm256_min_epu8(_mm256_and_si256(Copies, RowBit), _mm256_set1_epi8(1)));
+  }
+
+  // Byte k is gathered from rows 8k to 8k + 7, row 8k most significant: each
+  // cell moves to the sign bit of its byte, the rows of every byte are put in
+  // reverse order, and the sign bits are collected.
+  [[gnu::always_inline]] static void Gather(const Column& C, Word32& W) {
+    const __m256i Signs = _mm256_slli_epi16(Load(C), 7);
+    const __m256i Reversed = _mm256_shuffle_epi8(
+        Signs, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+    const std::int32_t Four = _mm256_movemask_epi8(Reversed);
+    std::memcpy(W.Bytes, &Four, 4);
+  }
+
+  // a * b on cells 0 and 1.
+  [[gnu::always_inline]] static void And(const Column& A, const Column& B, Column& R) {
+    Store(R, _mm256_and_si256(Load(A), Load(B)));
+  }
+  // (a + b + 1) div 2: the rounded byte average.
+  [[gnu::always_inline]] static void Or(const Column& A, const Column& B, Column& R) {
+    Store(R, _mm256_avg_epu8(Load(A), Load(B)));
+  }
+  // (a + b) mod 2 on cells 0 and 1.
+  [[gnu::always_inline]] static void Xor(const Column& A, const Column& B, Column& R) {
+    Store(R, _mm256_xor_si256(Load(A), Load(B)));
+  }
+  // 1 - a.
+  [[gnu::always_inline]] static void Not(Column& A) {
+    Store(A, _mm256_sub_epi8(_mm256_set1_epi8(1), Load(A)));
+  }
+
+  // R[r] = A[r + n], the last n rows 0.
+  [[gnu::always_inline]] static void ShiftRowsUp(const Column& A, Column& R, int n) {
+    Store(R, RowsUpBy<1>(Load(A), n));
+  }
+  // R[r] = A[r - n], the first n rows 0.
+  [[gnu::always_inline]] static void ShiftRowsDown(const Column& A, Column& R, int n) {
+    Store(R, RowsDownBy<1>(Load(A), n));
+  }
+
+ private:
+  // Byte shifts across the two 128-bit lanes need their count as a constant:
+  // these pick the constant; with a constant n the choice folds away.
+  template <int N>
+  [[gnu::always_inline]] static __m256i RowsUpBy(__m256i Cells, int n) {
+    if constexpr (N == 32) {
+      return _mm256_setzero_si256();
+    } else {
+      return n == N ? RowsUp<N>(Cells) : RowsUpBy<N + 1>(Cells, n);
+    }
+  }
+  template <int N>
+  [[gnu::always_inline]] static __m256i RowsDownBy(__m256i Cells, int n) {
+    if constexpr (N == 32) {
+      return _mm256_setzero_si256();
+    } else {
+      return n == N ? RowsDown<N>(Cells) : RowsDownBy<N + 1>(Cells, n);
+    }
+  }
+
+  template <int N>
+  [[gnu::always_inline]] static __m256i RowsUp(__m256i Cells) {
+    const __m256i HighThenZero = _mm256_permute2x128_si256(Cells, Cells, 0x81);
+    if constexpr (N < 16) {
+      return _mm256_alignr_epi8(HighThenZero, Cells, N);
+    } else {
+      return _mm256_srli_si256(HighThenZero, N - 16);
+    }
+  }
+  template <int N>
+  [[gnu::always_inline]] static __m256i RowsDown(__m256i Cells) {
+    const __m256i ZeroThenLow = _mm256_permute2x128_si256(Cells, Cells, 0x08);
+    if constexpr (N < 16) {
+      return _mm256_alignr_epi8(Cells, ZeroThenLow, 16 - N);
+    } else {
+      return _mm256_slli_si256(ZeroThenLow, N - 16);
+    }
+  }
+};
