@@ -26,13 +26,13 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QRect& Where) {
 
 QString frmAbout::DescriptionText() {
   return QStringLiteral(
-      "You may use and pass on this application freely for any lawful task; it comes without "
-      "any guarantee, and its authors accept no responsibility for its use. "
+      "This application is free to use and distribute for lawful tasks, without any guarantee "
+      "or responsibility. "
       "This application uses the SERPENT multiblock encrytion algorithm with 'bit-slicing' "
       "technique 128 bits block size. "
       "Supports 128, 192 and 256 bits length key sizes. "
-      "Serpent, by Ross Anderson, Eli Biham and Lars Knudsen, was the strongest public "
-      "algorithm of its time, with an estimated lifetime of a century.");
+      "Serpent, by Anderson, Biham and Knudsen, was the strongest public algorithm of its "
+      "day; its estimated lifetime is a century.");
 }
 
 QString frmAbout::SpeedText() {

@@ -105,6 +105,12 @@ void frmMain::BuildControls() {
   ProgressBar1->setTextVisible(false);
 
   Label2 = MakeLabel(Client, "Label2", TwipRect(4640, 1670, 495, 255), false);
+  // The widest percent text must show whole. Where the font is wider than the
+  // one the layout was drawn for, the label grows into the free margin on its
+  // right.
+  Label2->setText(QStringLiteral("100 %"));
+  Label2->resize(qMax(Label2->width(), Label2->sizeHint().width()), Label2->height());
+  Label2->clear();
 
   lblMessage = MakeLabel(Client, "lblMessage", TwipRect(240, 2000, 3600, 285), true);
   SetTextColour(lblMessage, QColor(64, 64, 64));
