@@ -2,13 +2,18 @@
 // the four input words form the 4-bit value X0(i) + 2 X1(i) + 4 X2(i) +
 // 8 X3(i), and the outputs Y0 to Y3 receive the bits of its image in the same
 // way. Each network is a fixed sequence of word operations with no table and
-// no branch. Outputs are written part-way through and read back later, so they
-// must be four words distinct from the inputs.
+// no branch. Each works on local copies of its inputs and outputs and stores
+// the outputs at the end: the matrix cells are bytes, which the compiler must
+// assume may overlap the caller's words, so working on those directly would
+// store and reload words around every matrix operation. The outputs must be
+// four words distinct from the inputs.
 
 // Serpent's S-box S0.
 template <class K>
-void clsSerpent::SBox0(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox0(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X1, X3);
   const Word32 t2 = NotWord<K>(t1);
   const Word32 t3 = OrWord<K>(X0, X3);
@@ -26,12 +31,18 @@ void clsSerpent::SBox0(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t12 = OrWord<K>(Y0, Y1);
   const Word32 t13 = AndWord<K>(t3, t12);
   Y2 = XorWord<K>(X1, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S1.
 template <class K>
-void clsSerpent::SBox1(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox1(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X0, X3);
   const Word32 t2 = XorWord<K>(X1, X3);
   const Word32 t3 = AndWord<K>(X0, X1);
@@ -50,12 +61,18 @@ void clsSerpent::SBox1(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t13 = OrWord<K>(t1, Y2);
   const Word32 t14 = XorWord<K>(t7, t12);
   Y0 = XorWord<K>(t13, t14);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S2.
 template <class K>
-void clsSerpent::SBox2(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox2(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = NotWord<K>(X0);
   const Word32 t2 = XorWord<K>(X1, X3);
   const Word32 t3 = AndWord<K>(X2, t1);
@@ -72,12 +89,18 @@ void clsSerpent::SBox2(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t11 = XorWord<K>(t2, Y3);
   const Word32 t12 = XorWord<K>(Y2, t10);
   Y1 = XorWord<K>(t11, t12);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S3.
 template <class K>
-void clsSerpent::SBox3(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox3(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X0, X2);
   const Word32 t2 = OrWord<K>(X0, X3);
   const Word32 t3 = AndWord<K>(X0, X1);
@@ -96,12 +119,18 @@ void clsSerpent::SBox3(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t13 = XorWord<K>(t2, t3);
   const Word32 t14 = AndWord<K>(Y1, t12);
   Y0 = XorWord<K>(t13, t14);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S4.
 template <class K>
-void clsSerpent::SBox4(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox4(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = NotWord<K>(X0);
   const Word32 t2 = XorWord<K>(X0, X3);
   const Word32 t3 = XorWord<K>(X0, X1);
@@ -119,12 +148,18 @@ void clsSerpent::SBox4(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t12 = XorWord<K>(t3, t11);
   const Word32 t13 = AndWord<K>(Y3, Y2);
   Y1 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S5.
 template <class K>
-void clsSerpent::SBox5(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox5(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = NotWord<K>(X0);
   const Word32 t2 = XorWord<K>(X0, X1);
   const Word32 t3 = XorWord<K>(X0, X3);
@@ -142,12 +177,18 @@ void clsSerpent::SBox5(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t12 = XorWord<K>(t1, t11);
   const Word32 t13 = OrWord<K>(Y0, Y3);
   Y2 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S6.
 template <class K>
-void clsSerpent::SBox6(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox6(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X0, X2);
   const Word32 t2 = OrWord<K>(X1, X3);
   const Word32 t3 = XorWord<K>(X1, X2);
@@ -165,12 +206,18 @@ void clsSerpent::SBox6(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t12 = XorWord<K>(t3, t9);
   const Word32 t13 = OrWord<K>(Y3, t12);
   Y2 = XorWord<K>(t10, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // Serpent's S-box S7.
 template <class K>
-void clsSerpent::SBox7(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::SBox7(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
+                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = NotWord<K>(X2);
   const Word32 t2 = XorWord<K>(X1, X2);
   const Word32 t3 = OrWord<K>(X1, t1);
@@ -188,12 +235,19 @@ void clsSerpent::SBox7(const Word32& X0, const Word32& X1, const Word32& X2, con
   const Word32 t12 = OrWord<K>(t1, t4);
   const Word32 t13 = XorWord<K>(t10, Y2);
   Y0 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S0.
 template <class K>
-void clsSerpent::InvSBox0(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox0(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X0, X3);
   const Word32 t2 = XorWord<K>(X2, X3);
   const Word32 t3 = NotWord<K>(t2);
@@ -211,12 +265,19 @@ void clsSerpent::InvSBox0(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t12 = XorWord<K>(t2, t10);
   const Word32 t13 = OrWord<K>(Y1, Y3);
   Y0 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S1.
 template <class K>
-void clsSerpent::InvSBox1(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox1(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X0, X3);
   const Word32 t2 = AndWord<K>(X0, X1);
   const Word32 t3 = XorWord<K>(X1, X2);
@@ -234,12 +295,19 @@ void clsSerpent::InvSBox1(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t12 = AndWord<K>(X0, X3);
   const Word32 t13 = XorWord<K>(X2, t11);
   Y0 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S2.
 template <class K>
-void clsSerpent::InvSBox2(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox2(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X1, X3);
   const Word32 t2 = NotWord<K>(t1);
   const Word32 t3 = XorWord<K>(X0, X2);
@@ -256,12 +324,19 @@ void clsSerpent::InvSBox2(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t11 = AndWord<K>(X3, t9);
   const Word32 t12 = XorWord<K>(t3, t10);
   Y2 = XorWord<K>(t11, t12);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S3.
 template <class K>
-void clsSerpent::InvSBox3(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox3(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X1, X2);
   const Word32 t2 = OrWord<K>(X1, X2);
   const Word32 t3 = XorWord<K>(X0, X2);
@@ -279,12 +354,19 @@ void clsSerpent::InvSBox3(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t12 = XorWord<K>(t2, t11);
   const Word32 t13 = AndWord<K>(Y0, t12);
   Y3 = XorWord<K>(t4, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S4.
 template <class K>
-void clsSerpent::InvSBox4(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox4(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = XorWord<K>(X2, X3);
   const Word32 t2 = OrWord<K>(X2, X3);
   const Word32 t3 = XorWord<K>(X1, t2);
@@ -302,12 +384,19 @@ void clsSerpent::InvSBox4(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t12 = XorWord<K>(t6, t11);
   const Word32 t13 = OrWord<K>(Y3, t8);
   Y2 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S5.
 template <class K>
-void clsSerpent::InvSBox5(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox5(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = NotWord<K>(X2);
   const Word32 t2 = AndWord<K>(X1, t1);
   const Word32 t3 = XorWord<K>(X3, t2);
@@ -324,12 +413,19 @@ void clsSerpent::InvSBox5(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t11 = AndWord<K>(X1, t8);
   const Word32 t12 = OrWord<K>(t4, t10);
   Y2 = XorWord<K>(t11, t12);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S6.
 template <class K>
-void clsSerpent::InvSBox6(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox6(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = NotWord<K>(X2);
   const Word32 t2 = XorWord<K>(X0, X2);
   const Word32 t3 = XorWord<K>(X1, X3);
@@ -347,12 +443,19 @@ void clsSerpent::InvSBox6(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t12 = XorWord<K>(X1, t9);
   const Word32 t13 = AndWord<K>(Y0, Y3);
   Y2 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
 
 // the inverse of S7.
 template <class K>
-void clsSerpent::InvSBox7(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3,
-                        Word32& Y0, Word32& Y1, Word32& Y2, Word32& Y3) {
+void clsSerpent::InvSBox7(const Word32& In0, const Word32& In1, const Word32& In2,
+                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
+                          Word32& Out3) {
+  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  Word32 Y0, Y1, Y2, Y3;
   const Word32 t1 = AndWord<K>(X0, X1);
   const Word32 t2 = OrWord<K>(X0, X1);
   const Word32 t3 = OrWord<K>(X2, t1);
@@ -370,4 +473,8 @@ void clsSerpent::InvSBox7(const Word32& X0, const Word32& X1, const Word32& X2, 
   const Word32 t12 = XorWord<K>(t3, Y1);
   const Word32 t13 = XorWord<K>(Y0, t11);
   Y2 = XorWord<K>(t12, t13);
+  Out0 = Y0;
+  Out1 = Y1;
+  Out2 = Y2;
+  Out3 = Y3;
 }
