@@ -31,7 +31,7 @@ std::string RandomText(std::int64_t Size, unsigned Seed) {
 }
 
 const std::string& BenchKey() {
-  static const std::string Key = "bench key of thirty-two chars!!";
+  static const std::string Key = "bench key of thirty-two chars!!!";
   return Key;
 }
 
