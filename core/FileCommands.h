@@ -11,16 +11,17 @@
 namespace quenmire {
 
 enum class CommandStatus {
-  Encrypted,          // done; NewPath is the encrypted file (path + ".qnm")
-  Decrypted,          // done; NewPath is the restored file (path without ".qnm")
-  NoFile,             // empty path            "Specify file to encrypt!" / "...decrypt!", "No file"
-  BadFile,            // no ordinary file      "Incorrect or nonexistent filename!", "Bad file"
-  NoKey,              // empty key             "Key required to encrypt!" / "...decrypt!", "Key lack"
-  BadKey,             // key too long, not encodable in Windows-1252, or holds NUL
-  NotEncryptedName,   // decrypt: name does not end in ".qnm" ("It's not a encrypted file ...", "Bad file")
-  WrongKey,           // decrypt: the probe refused the key ("Incorrect key or file ...", "Error")
-  TargetExists,       // the name the result would take is already used; nothing touched
-  Failed,             // read/memory/write/fsync/rename failed; original intact, message says why
+  Encrypted,         // done; NewPath is the encrypted file (path + ".qnm")
+  Decrypted,         // done; NewPath is the restored file (path without ".qnm")
+  NoFile,            // empty path            "Specify file to encrypt!" / "...decrypt!", "No file"
+  BadFile,           // no ordinary file      "Incorrect or nonexistent filename!", "Bad file"
+  NoKey,             // empty key             "Key required to encrypt!" / "...decrypt!", "Key lack"
+  BadKey,            // key too long, not encodable in Windows-1252, or holds NUL
+  NotEncryptedName,  // decrypt: name does not end in ".qnm" ("It's not a encrypted file ...", "Bad
+                     // file")
+  WrongKey,          // decrypt: the probe refused the key ("Incorrect key or file ...", "Error")
+  TargetExists,      // the name the result would take is already used; nothing touched
+  Failed,            // read/memory/write/fsync/rename failed; original intact, message says why
   OriginalNotRemoved  // result complete under NewPath, but the original could not be removed
 };
 
