@@ -3,9 +3,10 @@
 // key instead). The state words enter and leave in reverse order, each with
 // its bytes reversed, which fixes the byte convention of the stored blocks.
 
-// Xj = Xj XOR round key word j of the given row.
-template <class K>
-void clsSerpent::MixSubkey(std::int16_t Row, Word32& X0, Word32& X1, Word32& X2, Word32& X3) {
+// Xj = Xj XOR round key word j of the given row. W is Word32 for one block
+// or WordPair for two blocks under the same round key.
+template <class K, class W>
+void clsSerpent::MixSubkey(std::int16_t Row, W& X0, W& X1, W& X2, W& X3) {
   X0 = XorWord<K>(X0, SubkeyTable[4 * Row + 8]);
   X1 = XorWord<K>(X1, SubkeyTable[4 * Row + 9]);
   X2 = XorWord<K>(X2, SubkeyTable[4 * Row + 10]);

@@ -33,16 +33,32 @@ std::string clsSerpent::EncryptString(const std::string& Text, const std::string
   std::vector<std::uint8_t> CipherBytes(P, 0);
   Block128 InputBlock = {};
   Block128 OutputBlock = {};
+  Block128 NextInputBlock = {};
+  Block128 NextOutputBlock = {};
+  const auto PercentAt = [P](std::size_t Offset) -> std::int16_t {
+    return Offset == P - 16 ? 100 : PercentOf(static_cast<double>(Offset), static_cast<double>(P));
+  };
 
   SetKey(Key);
   TextToBytes(PlainBytes, Text, P);
-  for (std::size_t Offset = 0; Offset + 1 <= P; Offset += 16) {
+  std::size_t Offset = 0;
+  // Two blocks at a time while there are two; each is still reported on its
+  // own, in order, once both are stored.
+  for (; Offset + 16 + 1 <= P; Offset += 32) {
+    BytesToBlock(InputBlock.Words, PlainBytes, Offset, 16);
+    BytesToBlock(NextInputBlock.Words, PlainBytes, Offset + 16, 16);
+    (this->*Kernel->EncryptBlockPair)(InputBlock, NextInputBlock, OutputBlock, NextOutputBlock);
+    BlockToBytes(OutputBlock.Words, CipherBytes, Offset, 16);
+    BlockToBytes(NextOutputBlock.Words, CipherBytes, Offset + 16, 16);
+    ReportBlock(PercentAt(Offset), false);
+    ReportBlock(PercentAt(Offset + 16), false);
+  }
+  // An odd last block.
+  if (Offset + 1 <= P) {
     BytesToBlock(InputBlock.Words, PlainBytes, Offset, 16);
     (this->*Kernel->EncryptBlock)(InputBlock, OutputBlock);
     BlockToBytes(OutputBlock.Words, CipherBytes, Offset, 16);
-    std::int16_t Percent =
-        Offset == P - 16 ? 100 : PercentOf(static_cast<double>(Offset), static_cast<double>(P));
-    ReportBlock(Percent, false);
+    ReportBlock(PercentAt(Offset), false);
   }
 
   std::string Result;
@@ -55,6 +71,9 @@ std::string clsSerpent::EncryptString(const std::string& Text, const std::string
 // input keeps the previous block's bytes past the text's end, and only the
 // bytes that fit are stored. The result always has one character per input
 // byte; the zero bytes of the encryption's padding come back as NULs.
+// Blocks are decrypted two at a time while there are two, then a last odd
+// block alone; the input of a partial block starts as a copy of the block
+// before it, whichever way that one was decrypted.
 std::string clsSerpent::DecryptString(std::string& Text, const std::string& Key, bool IsTextInHex) {
   if (IsTextInHex) Text = HexToText(Text);
   const std::size_t n = Text.size();
@@ -62,15 +81,31 @@ std::string clsSerpent::DecryptString(std::string& Text, const std::string& Key,
   std::vector<std::uint8_t> PlainBytes(n, 0);
   Block128 InputBlock = {};
   Block128 OutputBlock = {};
+  Block128 NextInputBlock = {};
+  Block128 NextOutputBlock = {};
+  const auto PercentAt = [n](std::size_t Offset) -> std::int16_t {
+    return PercentOf(static_cast<double>(Offset), static_cast<double>(n));
+  };
 
   TextToBytes(CipherBytes, Text, n);
   SetKey(Key);
-  for (std::size_t Offset = 0; Offset + 1 <= n; Offset += 16) {
+  std::size_t Offset = 0;
+  for (; Offset + 16 + 1 <= n; Offset += 32) {
+    BytesToBlock(InputBlock.Words, CipherBytes, Offset, 16);
+    NextInputBlock = InputBlock;
+    BytesToBlock(NextInputBlock.Words, CipherBytes, Offset + 16, 16);
+    (this->*Kernel->DecryptBlockPair)(InputBlock, NextInputBlock, OutputBlock, NextOutputBlock);
+    BlockToBytes(OutputBlock.Words, PlainBytes, Offset, 16);
+    BlockToBytes(NextOutputBlock.Words, PlainBytes, Offset + 16, 16);
+    InputBlock = NextInputBlock;
+    ReportBlock(PercentAt(Offset), true);
+    ReportBlock(PercentAt(Offset + 16), true);
+  }
+  if (Offset + 1 <= n) {
     BytesToBlock(InputBlock.Words, CipherBytes, Offset, 16);
     (this->*Kernel->DecryptBlock)(InputBlock, OutputBlock);
     BlockToBytes(OutputBlock.Words, PlainBytes, Offset, 16);
-    std::int16_t Percent = PercentOf(static_cast<double>(Offset), static_cast<double>(n));
-    ReportBlock(Percent, true);
+    ReportBlock(PercentAt(Offset), true);
   }
 
   std::string Result;

@@ -19,10 +19,12 @@
 // clang-format off
 #include "Avx2Kernel.h"
 #include "WordUnit.inl"
+#include "WordPairs.inl"
 #include "SBoxNetworks.inl"
 #include "LinearTransforms.inl"
 #include "KeySchedule.inl"
 #include "BlockCipher.inl"
+#include "BlockPairCipher.inl"
 #include "EngineInstantiation.inl"
 // clang-format on
 

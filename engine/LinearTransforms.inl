@@ -6,10 +6,13 @@
 // the matrix cells are bytes, which the compiler must assume may overlap the
 // caller's words, so working on the caller's words directly would store and
 // reload every word around every matrix operation.
+//
+// W is Word32 for one block or WordPair for two independent blocks, whose
+// word operations then alternate step by step.
 
-template <class K>
-void clsSerpent::LinearTransform(Word32& Word0, Word32& Word1, Word32& Word2, Word32& Word3) {
-  Word32 X0 = Word0, X1 = Word1, X2 = Word2, X3 = Word3;
+template <class K, class W>
+void clsSerpent::LinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
+  W X0 = Word0, X1 = Word1, X2 = Word2, X3 = Word3;
   X0 = RotateLeftWord<K>(X0, 13);
   X2 = RotateLeftWord<K>(X2, 3);
   X3 = XorWord<K>(X3, XorWord<K>(X2, ShiftLeftWord<K>(X0, 3)));
@@ -28,10 +31,9 @@ void clsSerpent::LinearTransform(Word32& Word0, Word32& Word1, Word32& Word2, Wo
 
 // Undoes LinearTransform step by step in reverse order: right rotations by
 // the same amounts; the two shifts stay left shifts.
-template <class K>
-void clsSerpent::InverseLinearTransform(Word32& Word0, Word32& Word1, Word32& Word2,
-                                        Word32& Word3) {
-  Word32 X0 = Word0, X1 = Word1, X2 = Word2, X3 = Word3;
+template <class K, class W>
+void clsSerpent::InverseLinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
+  W X0 = Word0, X1 = Word1, X2 = Word2, X3 = Word3;
   X2 = RotateRightWord<K>(X2, 22);
   X0 = RotateRightWord<K>(X0, 5);
   X2 = XorWord<K>(X2, XorWord<K>(X3, ShiftLeftWord<K>(X1, 7)));

@@ -7,29 +7,33 @@
 // assume may overlap the caller's words, so working on those directly would
 // store and reload words around every matrix operation. The outputs must be
 // four words distinct from the inputs.
+//
+// W is Word32 for one block, or WordPair for two independent blocks: then
+// every step is done for the first block and then for the second, so the
+// two chains of dependent word operations run side by side.
 
 // Serpent's S-box S0.
-template <class K>
-void clsSerpent::SBox0(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X1, X3);
-  const Word32 t2 = NotWord<K>(t1);
-  const Word32 t3 = OrWord<K>(X0, X3);
-  const Word32 t4 = XorWord<K>(X1, X2);
+template <class K, class W>
+void clsSerpent::SBox0(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X1, X3);
+  const W t2 = NotWord<K>(t1);
+  const W t3 = OrWord<K>(X0, X3);
+  const W t4 = XorWord<K>(X1, X2);
   Y3 = XorWord<K>(t3, t4);
-  const Word32 t5 = XorWord<K>(X0, X1);
-  const Word32 t6 = OrWord<K>(X0, t4);
-  const Word32 t7 = AndWord<K>(X2, t5);
-  const Word32 t8 = OrWord<K>(t2, t7);
+  const W t5 = XorWord<K>(X0, X1);
+  const W t6 = OrWord<K>(X0, t4);
+  const W t7 = AndWord<K>(X2, t5);
+  const W t8 = OrWord<K>(t2, t7);
   Y0 = XorWord<K>(t6, t8);
-  const Word32 t9 = XorWord<K>(X0, Y3);
-  const Word32 t10 = AndWord<K>(t1, t5);
-  const Word32 t11 = XorWord<K>(Y0, t9);
+  const W t9 = XorWord<K>(X0, Y3);
+  const W t10 = AndWord<K>(t1, t5);
+  const W t11 = XorWord<K>(Y0, t9);
   Y1 = XorWord<K>(t10, t11);
-  const Word32 t12 = OrWord<K>(Y0, Y1);
-  const Word32 t13 = AndWord<K>(t3, t12);
+  const W t12 = OrWord<K>(Y0, Y1);
+  const W t13 = AndWord<K>(t3, t12);
   Y2 = XorWord<K>(X1, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -38,28 +42,28 @@ void clsSerpent::SBox0(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S1.
-template <class K>
-void clsSerpent::SBox1(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X0, X3);
-  const Word32 t2 = XorWord<K>(X1, X3);
-  const Word32 t3 = AndWord<K>(X0, X1);
-  const Word32 t4 = NotWord<K>(X2);
-  const Word32 t5 = XorWord<K>(t2, t3);
+template <class K, class W>
+void clsSerpent::SBox1(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X0, X3);
+  const W t2 = XorWord<K>(X1, X3);
+  const W t3 = AndWord<K>(X0, X1);
+  const W t4 = NotWord<K>(X2);
+  const W t5 = XorWord<K>(t2, t3);
   Y2 = XorWord<K>(t4, t5);
-  const Word32 t6 = XorWord<K>(X0, t2);
-  const Word32 t7 = OrWord<K>(X1, t4);
-  const Word32 t8 = OrWord<K>(X3, Y2);
-  const Word32 t9 = AndWord<K>(t6, t8);
+  const W t6 = XorWord<K>(X0, t2);
+  const W t7 = OrWord<K>(X1, t4);
+  const W t8 = OrWord<K>(X3, Y2);
+  const W t9 = AndWord<K>(t6, t8);
   Y1 = XorWord<K>(t7, t9);
-  const Word32 t10 = XorWord<K>(X2, X3);
-  const Word32 t11 = OrWord<K>(t1, t2);
-  const Word32 t12 = XorWord<K>(Y1, t10);
+  const W t10 = XorWord<K>(X2, X3);
+  const W t11 = OrWord<K>(t1, t2);
+  const W t12 = XorWord<K>(Y1, t10);
   Y3 = XorWord<K>(t11, t12);
-  const Word32 t13 = OrWord<K>(t1, Y2);
-  const Word32 t14 = XorWord<K>(t7, t12);
+  const W t13 = OrWord<K>(t1, Y2);
+  const W t14 = XorWord<K>(t7, t12);
   Y0 = XorWord<K>(t13, t14);
   Out0 = Y0;
   Out1 = Y1;
@@ -68,26 +72,26 @@ void clsSerpent::SBox1(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S2.
-template <class K>
-void clsSerpent::SBox2(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = NotWord<K>(X0);
-  const Word32 t2 = XorWord<K>(X1, X3);
-  const Word32 t3 = AndWord<K>(X2, t1);
+template <class K, class W>
+void clsSerpent::SBox2(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = NotWord<K>(X0);
+  const W t2 = XorWord<K>(X1, X3);
+  const W t3 = AndWord<K>(X2, t1);
   Y0 = XorWord<K>(t2, t3);
-  const Word32 t4 = XorWord<K>(X2, t1);
-  const Word32 t5 = XorWord<K>(X2, Y0);
-  const Word32 t6 = AndWord<K>(X1, t5);
+  const W t4 = XorWord<K>(X2, t1);
+  const W t5 = XorWord<K>(X2, Y0);
+  const W t6 = AndWord<K>(X1, t5);
   Y3 = XorWord<K>(t4, t6);
-  const Word32 t7 = OrWord<K>(X3, t6);
-  const Word32 t8 = OrWord<K>(Y0, t4);
-  const Word32 t9 = AndWord<K>(t7, t8);
+  const W t7 = OrWord<K>(X3, t6);
+  const W t8 = OrWord<K>(Y0, t4);
+  const W t9 = AndWord<K>(t7, t8);
   Y2 = XorWord<K>(X0, t9);
-  const Word32 t10 = OrWord<K>(X3, t1);
-  const Word32 t11 = XorWord<K>(t2, Y3);
-  const Word32 t12 = XorWord<K>(Y2, t10);
+  const W t10 = OrWord<K>(X3, t1);
+  const W t11 = XorWord<K>(t2, Y3);
+  const W t12 = XorWord<K>(Y2, t10);
   Y1 = XorWord<K>(t11, t12);
   Out0 = Y0;
   Out1 = Y1;
@@ -96,28 +100,28 @@ void clsSerpent::SBox2(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S3.
-template <class K>
-void clsSerpent::SBox3(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X0, X2);
-  const Word32 t2 = OrWord<K>(X0, X3);
-  const Word32 t3 = AndWord<K>(X0, X1);
-  const Word32 t4 = AndWord<K>(X0, X3);
-  const Word32 t5 = OrWord<K>(X1, t4);
-  const Word32 t6 = AndWord<K>(t1, t2);
+template <class K, class W>
+void clsSerpent::SBox3(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X0, X2);
+  const W t2 = OrWord<K>(X0, X3);
+  const W t3 = AndWord<K>(X0, X1);
+  const W t4 = AndWord<K>(X0, X3);
+  const W t5 = OrWord<K>(X1, t4);
+  const W t6 = AndWord<K>(t1, t2);
   Y1 = XorWord<K>(t5, t6);
-  const Word32 t7 = XorWord<K>(X1, X3);
-  const Word32 t8 = OrWord<K>(X2, t3);
-  const Word32 t9 = XorWord<K>(t6, t7);
+  const W t7 = XorWord<K>(X1, X3);
+  const W t8 = OrWord<K>(X2, t3);
+  const W t9 = XorWord<K>(t6, t7);
   Y3 = XorWord<K>(t8, t9);
-  const Word32 t10 = XorWord<K>(X2, t3);
-  const Word32 t11 = AndWord<K>(t2, Y3);
+  const W t10 = XorWord<K>(X2, t3);
+  const W t11 = AndWord<K>(t2, Y3);
   Y2 = XorWord<K>(t10, t11);
-  const Word32 t12 = NotWord<K>(Y2);
-  const Word32 t13 = XorWord<K>(t2, t3);
-  const Word32 t14 = AndWord<K>(Y1, t12);
+  const W t12 = NotWord<K>(Y2);
+  const W t13 = XorWord<K>(t2, t3);
+  const W t14 = AndWord<K>(Y1, t12);
   Y0 = XorWord<K>(t13, t14);
   Out0 = Y0;
   Out1 = Y1;
@@ -126,27 +130,27 @@ void clsSerpent::SBox3(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S4.
-template <class K>
-void clsSerpent::SBox4(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = NotWord<K>(X0);
-  const Word32 t2 = XorWord<K>(X0, X3);
-  const Word32 t3 = XorWord<K>(X0, X1);
-  const Word32 t4 = XorWord<K>(X2, t1);
-  const Word32 t5 = OrWord<K>(t2, t3);
+template <class K, class W>
+void clsSerpent::SBox4(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = NotWord<K>(X0);
+  const W t2 = XorWord<K>(X0, X3);
+  const W t3 = XorWord<K>(X0, X1);
+  const W t4 = XorWord<K>(X2, t1);
+  const W t5 = OrWord<K>(t2, t3);
   Y0 = XorWord<K>(t4, t5);
-  const Word32 t6 = NotWord<K>(Y0);
-  const Word32 t7 = OrWord<K>(X1, t6);
+  const W t6 = NotWord<K>(Y0);
+  const W t7 = OrWord<K>(X1, t6);
   Y3 = XorWord<K>(t2, t7);
-  const Word32 t8 = AndWord<K>(X0, Y0);
-  const Word32 t9 = XorWord<K>(X1, Y3);
-  const Word32 t10 = AndWord<K>(t7, t9);
+  const W t8 = AndWord<K>(X0, Y0);
+  const W t9 = XorWord<K>(X1, Y3);
+  const W t10 = AndWord<K>(t7, t9);
   Y2 = XorWord<K>(t8, t10);
-  const Word32 t11 = OrWord<K>(X0, t6);
-  const Word32 t12 = XorWord<K>(t3, t11);
-  const Word32 t13 = AndWord<K>(Y3, Y2);
+  const W t11 = OrWord<K>(X0, t6);
+  const W t12 = XorWord<K>(t3, t11);
+  const W t13 = AndWord<K>(Y3, Y2);
   Y1 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -155,27 +159,27 @@ void clsSerpent::SBox4(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S5.
-template <class K>
-void clsSerpent::SBox5(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = NotWord<K>(X0);
-  const Word32 t2 = XorWord<K>(X0, X1);
-  const Word32 t3 = XorWord<K>(X0, X3);
-  const Word32 t4 = XorWord<K>(X2, t1);
-  const Word32 t5 = OrWord<K>(t2, t3);
+template <class K, class W>
+void clsSerpent::SBox5(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = NotWord<K>(X0);
+  const W t2 = XorWord<K>(X0, X1);
+  const W t3 = XorWord<K>(X0, X3);
+  const W t4 = XorWord<K>(X2, t1);
+  const W t5 = OrWord<K>(t2, t3);
   Y0 = XorWord<K>(t4, t5);
-  const Word32 t6 = NotWord<K>(X3);
-  const Word32 t7 = AndWord<K>(Y0, t6);
+  const W t6 = NotWord<K>(X3);
+  const W t7 = AndWord<K>(Y0, t6);
   Y1 = XorWord<K>(t2, t7);
-  const Word32 t8 = OrWord<K>(X1, Y1);
-  const Word32 t9 = OrWord<K>(X2, Y0);
-  const Word32 t10 = XorWord<K>(t6, t8);
+  const W t8 = OrWord<K>(X1, Y1);
+  const W t9 = OrWord<K>(X2, Y0);
+  const W t10 = XorWord<K>(t6, t8);
   Y3 = XorWord<K>(t9, t10);
-  const Word32 t11 = OrWord<K>(X3, Y1);
-  const Word32 t12 = XorWord<K>(t1, t11);
-  const Word32 t13 = OrWord<K>(Y0, Y3);
+  const W t11 = OrWord<K>(X3, Y1);
+  const W t12 = XorWord<K>(t1, t11);
+  const W t13 = OrWord<K>(Y0, Y3);
   Y2 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -184,27 +188,27 @@ void clsSerpent::SBox5(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S6.
-template <class K>
-void clsSerpent::SBox6(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X0, X2);
-  const Word32 t2 = OrWord<K>(X1, X3);
-  const Word32 t3 = XorWord<K>(X1, X2);
-  const Word32 t4 = NotWord<K>(t3);
-  const Word32 t5 = AndWord<K>(X0, X3);
+template <class K, class W>
+void clsSerpent::SBox6(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X0, X2);
+  const W t2 = OrWord<K>(X1, X3);
+  const W t3 = XorWord<K>(X1, X2);
+  const W t4 = NotWord<K>(t3);
+  const W t5 = AndWord<K>(X0, X3);
   Y1 = XorWord<K>(t4, t5);
-  const Word32 t6 = OrWord<K>(X1, X2);
-  const Word32 t7 = XorWord<K>(X3, t1);
-  const Word32 t8 = AndWord<K>(t6, t7);
+  const W t6 = OrWord<K>(X1, X2);
+  const W t7 = XorWord<K>(X3, t1);
+  const W t8 = AndWord<K>(t6, t7);
   Y3 = XorWord<K>(t2, t8);
-  const Word32 t9 = AndWord<K>(t1, t6);
-  const Word32 t10 = XorWord<K>(t4, t7);
-  const Word32 t11 = AndWord<K>(Y3, t9);
+  const W t9 = AndWord<K>(t1, t6);
+  const W t10 = XorWord<K>(t4, t7);
+  const W t11 = AndWord<K>(Y3, t9);
   Y0 = XorWord<K>(t10, t11);
-  const Word32 t12 = XorWord<K>(t3, t9);
-  const Word32 t13 = OrWord<K>(Y3, t12);
+  const W t12 = XorWord<K>(t3, t9);
+  const W t13 = OrWord<K>(Y3, t12);
   Y2 = XorWord<K>(t10, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -213,27 +217,27 @@ void clsSerpent::SBox6(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // Serpent's S-box S7.
-template <class K>
-void clsSerpent::SBox7(const Word32& In0, const Word32& In1, const Word32& In2, const Word32& In3,
-                       Word32& Out0, Word32& Out1, Word32& Out2, Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = NotWord<K>(X2);
-  const Word32 t2 = XorWord<K>(X1, X2);
-  const Word32 t3 = OrWord<K>(X1, t1);
-  const Word32 t4 = XorWord<K>(X3, t3);
-  const Word32 t5 = AndWord<K>(X0, t4);
+template <class K, class W>
+void clsSerpent::SBox7(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                       W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = NotWord<K>(X2);
+  const W t2 = XorWord<K>(X1, X2);
+  const W t3 = OrWord<K>(X1, t1);
+  const W t4 = XorWord<K>(X3, t3);
+  const W t5 = AndWord<K>(X0, t4);
   Y3 = XorWord<K>(t2, t5);
-  const Word32 t6 = XorWord<K>(X0, X3);
-  const Word32 t7 = XorWord<K>(X1, t5);
-  const Word32 t8 = OrWord<K>(t2, t7);
+  const W t6 = XorWord<K>(X0, X3);
+  const W t7 = XorWord<K>(X1, t5);
+  const W t8 = OrWord<K>(t2, t7);
   Y1 = XorWord<K>(t6, t8);
-  const Word32 t9 = AndWord<K>(X3, t3);
-  const Word32 t10 = XorWord<K>(t5, Y1);
-  const Word32 t11 = AndWord<K>(Y3, t10);
+  const W t9 = AndWord<K>(X3, t3);
+  const W t10 = XorWord<K>(t5, Y1);
+  const W t11 = AndWord<K>(Y3, t10);
   Y2 = XorWord<K>(t9, t11);
-  const Word32 t12 = OrWord<K>(t1, t4);
-  const Word32 t13 = XorWord<K>(t10, Y2);
+  const W t12 = OrWord<K>(t1, t4);
+  const W t13 = XorWord<K>(t10, Y2);
   Y0 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -242,28 +246,27 @@ void clsSerpent::SBox7(const Word32& In0, const Word32& In1, const Word32& In2, 
 }
 
 // the inverse of S0.
-template <class K>
-void clsSerpent::InvSBox0(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X0, X3);
-  const Word32 t2 = XorWord<K>(X2, X3);
-  const Word32 t3 = NotWord<K>(t2);
-  const Word32 t4 = OrWord<K>(X0, X1);
+template <class K, class W>
+void clsSerpent::InvSBox0(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X0, X3);
+  const W t2 = XorWord<K>(X2, X3);
+  const W t3 = NotWord<K>(t2);
+  const W t4 = OrWord<K>(X0, X1);
   Y2 = XorWord<K>(t3, t4);
-  const Word32 t5 = XorWord<K>(X1, t1);
-  const Word32 t6 = OrWord<K>(X2, t5);
-  const Word32 t7 = XorWord<K>(X0, t6);
-  const Word32 t8 = AndWord<K>(t2, t7);
+  const W t5 = XorWord<K>(X1, t1);
+  const W t6 = OrWord<K>(X2, t5);
+  const W t7 = XorWord<K>(X0, t6);
+  const W t8 = AndWord<K>(t2, t7);
   Y1 = XorWord<K>(t5, t8);
-  const Word32 t9 = NotWord<K>(t7);
-  const Word32 t10 = AndWord<K>(X1, X3);
-  const Word32 t11 = OrWord<K>(Y1, t10);
+  const W t9 = NotWord<K>(t7);
+  const W t10 = AndWord<K>(X1, X3);
+  const W t11 = OrWord<K>(Y1, t10);
   Y3 = XorWord<K>(t9, t11);
-  const Word32 t12 = XorWord<K>(t2, t10);
-  const Word32 t13 = OrWord<K>(Y1, Y3);
+  const W t12 = XorWord<K>(t2, t10);
+  const W t13 = OrWord<K>(Y1, Y3);
   Y0 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -272,28 +275,27 @@ void clsSerpent::InvSBox0(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S1.
-template <class K>
-void clsSerpent::InvSBox1(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X0, X3);
-  const Word32 t2 = AndWord<K>(X0, X1);
-  const Word32 t3 = XorWord<K>(X1, X2);
-  const Word32 t4 = XorWord<K>(X0, t3);
-  const Word32 t5 = OrWord<K>(X1, X3);
+template <class K, class W>
+void clsSerpent::InvSBox1(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X0, X3);
+  const W t2 = AndWord<K>(X0, X1);
+  const W t3 = XorWord<K>(X1, X2);
+  const W t4 = XorWord<K>(X0, t3);
+  const W t5 = OrWord<K>(X1, X3);
   Y3 = XorWord<K>(t4, t5);
-  const Word32 t6 = OrWord<K>(X2, t1);
-  const Word32 t7 = XorWord<K>(X1, t6);
-  const Word32 t8 = AndWord<K>(t4, t7);
+  const W t6 = OrWord<K>(X2, t1);
+  const W t7 = XorWord<K>(X1, t6);
+  const W t8 = AndWord<K>(t4, t7);
   Y1 = XorWord<K>(t1, t8);
-  const Word32 t9 = NotWord<K>(t2);
-  const Word32 t10 = AndWord<K>(Y3, Y1);
-  const Word32 t11 = XorWord<K>(t8, t9);
+  const W t9 = NotWord<K>(t2);
+  const W t10 = AndWord<K>(Y3, Y1);
+  const W t11 = XorWord<K>(t8, t9);
   Y2 = XorWord<K>(t10, t11);
-  const Word32 t12 = AndWord<K>(X0, X3);
-  const Word32 t13 = XorWord<K>(X2, t11);
+  const W t12 = AndWord<K>(X0, X3);
+  const W t13 = XorWord<K>(X2, t11);
   Y0 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -302,27 +304,26 @@ void clsSerpent::InvSBox1(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S2.
-template <class K>
-void clsSerpent::InvSBox2(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X1, X3);
-  const Word32 t2 = NotWord<K>(t1);
-  const Word32 t3 = XorWord<K>(X0, X2);
-  const Word32 t4 = XorWord<K>(X2, t1);
-  const Word32 t5 = AndWord<K>(X1, t4);
+template <class K, class W>
+void clsSerpent::InvSBox2(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X1, X3);
+  const W t2 = NotWord<K>(t1);
+  const W t3 = XorWord<K>(X0, X2);
+  const W t4 = XorWord<K>(X2, t1);
+  const W t5 = AndWord<K>(X1, t4);
   Y0 = XorWord<K>(t3, t5);
-  const Word32 t6 = OrWord<K>(X0, t2);
-  const Word32 t7 = XorWord<K>(X3, t6);
-  const Word32 t8 = OrWord<K>(t3, t7);
+  const W t6 = OrWord<K>(X0, t2);
+  const W t7 = XorWord<K>(X3, t6);
+  const W t8 = OrWord<K>(t3, t7);
   Y3 = XorWord<K>(t1, t8);
-  const Word32 t9 = NotWord<K>(t4);
-  const Word32 t10 = OrWord<K>(Y0, Y3);
+  const W t9 = NotWord<K>(t4);
+  const W t10 = OrWord<K>(Y0, Y3);
   Y1 = XorWord<K>(t9, t10);
-  const Word32 t11 = AndWord<K>(X3, t9);
-  const Word32 t12 = XorWord<K>(t3, t10);
+  const W t11 = AndWord<K>(X3, t9);
+  const W t12 = XorWord<K>(t3, t10);
   Y2 = XorWord<K>(t11, t12);
   Out0 = Y0;
   Out1 = Y1;
@@ -331,28 +332,27 @@ void clsSerpent::InvSBox2(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S3.
-template <class K>
-void clsSerpent::InvSBox3(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X1, X2);
-  const Word32 t2 = OrWord<K>(X1, X2);
-  const Word32 t3 = XorWord<K>(X0, X2);
-  const Word32 t4 = XorWord<K>(t2, t3);
-  const Word32 t5 = OrWord<K>(X3, t4);
+template <class K, class W>
+void clsSerpent::InvSBox3(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X1, X2);
+  const W t2 = OrWord<K>(X1, X2);
+  const W t3 = XorWord<K>(X0, X2);
+  const W t4 = XorWord<K>(t2, t3);
+  const W t5 = OrWord<K>(X3, t4);
   Y0 = XorWord<K>(t1, t5);
-  const Word32 t6 = XorWord<K>(X0, X3);
-  const Word32 t7 = OrWord<K>(t1, t5);
-  const Word32 t8 = XorWord<K>(t2, t6);
+  const W t6 = XorWord<K>(X0, X3);
+  const W t7 = OrWord<K>(t1, t5);
+  const W t8 = XorWord<K>(t2, t6);
   Y2 = XorWord<K>(t7, t8);
-  const Word32 t9 = AndWord<K>(X0, t4);
-  const Word32 t10 = OrWord<K>(Y0, t8);
+  const W t9 = AndWord<K>(X0, t4);
+  const W t10 = OrWord<K>(Y0, t8);
   Y1 = XorWord<K>(t9, t10);
-  const Word32 t11 = AndWord<K>(X0, Y2);
-  const Word32 t12 = XorWord<K>(t2, t11);
-  const Word32 t13 = AndWord<K>(Y0, t12);
+  const W t11 = AndWord<K>(X0, Y2);
+  const W t12 = XorWord<K>(t2, t11);
+  const W t13 = AndWord<K>(Y0, t12);
   Y3 = XorWord<K>(t4, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -361,28 +361,27 @@ void clsSerpent::InvSBox3(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S4.
-template <class K>
-void clsSerpent::InvSBox4(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = XorWord<K>(X2, X3);
-  const Word32 t2 = OrWord<K>(X2, X3);
-  const Word32 t3 = XorWord<K>(X1, t2);
-  const Word32 t4 = AndWord<K>(X0, t3);
+template <class K, class W>
+void clsSerpent::InvSBox4(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = XorWord<K>(X2, X3);
+  const W t2 = OrWord<K>(X2, X3);
+  const W t3 = XorWord<K>(X1, t2);
+  const W t4 = AndWord<K>(X0, t3);
   Y1 = XorWord<K>(t1, t4);
-  const Word32 t5 = XorWord<K>(X0, X3);
-  const Word32 t6 = OrWord<K>(X1, X3);
-  const Word32 t7 = AndWord<K>(t5, t6);
+  const W t5 = XorWord<K>(X0, X3);
+  const W t6 = OrWord<K>(X1, X3);
+  const W t7 = AndWord<K>(t5, t6);
   Y3 = XorWord<K>(t3, t7);
-  const Word32 t8 = NotWord<K>(X0);
-  const Word32 t9 = XorWord<K>(X2, Y3);
-  const Word32 t10 = OrWord<K>(t8, t9);
+  const W t8 = NotWord<K>(X0);
+  const W t9 = XorWord<K>(X2, Y3);
+  const W t10 = OrWord<K>(t8, t9);
   Y0 = XorWord<K>(t3, t10);
-  const Word32 t11 = OrWord<K>(X2, t4);
-  const Word32 t12 = XorWord<K>(t6, t11);
-  const Word32 t13 = OrWord<K>(Y3, t8);
+  const W t11 = OrWord<K>(X2, t4);
+  const W t12 = XorWord<K>(t6, t11);
+  const W t13 = OrWord<K>(Y3, t8);
   Y2 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -391,27 +390,26 @@ void clsSerpent::InvSBox4(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S5.
-template <class K>
-void clsSerpent::InvSBox5(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = NotWord<K>(X2);
-  const Word32 t2 = AndWord<K>(X1, t1);
-  const Word32 t3 = XorWord<K>(X3, t2);
-  const Word32 t4 = AndWord<K>(X0, t3);
-  const Word32 t5 = XorWord<K>(X1, t1);
+template <class K, class W>
+void clsSerpent::InvSBox5(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = NotWord<K>(X2);
+  const W t2 = AndWord<K>(X1, t1);
+  const W t3 = XorWord<K>(X3, t2);
+  const W t4 = AndWord<K>(X0, t3);
+  const W t5 = XorWord<K>(X1, t1);
   Y3 = XorWord<K>(t4, t5);
-  const Word32 t6 = OrWord<K>(X1, Y3);
-  const Word32 t7 = AndWord<K>(X0, t6);
+  const W t6 = OrWord<K>(X1, Y3);
+  const W t7 = AndWord<K>(X0, t6);
   Y1 = XorWord<K>(t3, t7);
-  const Word32 t8 = OrWord<K>(X0, X3);
-  const Word32 t9 = XorWord<K>(t1, t6);
+  const W t8 = OrWord<K>(X0, X3);
+  const W t9 = XorWord<K>(t1, t6);
   Y0 = XorWord<K>(t8, t9);
-  const Word32 t10 = XorWord<K>(X0, X2);
-  const Word32 t11 = AndWord<K>(X1, t8);
-  const Word32 t12 = OrWord<K>(t4, t10);
+  const W t10 = XorWord<K>(X0, X2);
+  const W t11 = AndWord<K>(X1, t8);
+  const W t12 = OrWord<K>(t4, t10);
   Y2 = XorWord<K>(t11, t12);
   Out0 = Y0;
   Out1 = Y1;
@@ -420,28 +418,27 @@ void clsSerpent::InvSBox5(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S6.
-template <class K>
-void clsSerpent::InvSBox6(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = NotWord<K>(X2);
-  const Word32 t2 = XorWord<K>(X0, X2);
-  const Word32 t3 = XorWord<K>(X1, X3);
-  const Word32 t4 = OrWord<K>(X0, t1);
+template <class K, class W>
+void clsSerpent::InvSBox6(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = NotWord<K>(X2);
+  const W t2 = XorWord<K>(X0, X2);
+  const W t3 = XorWord<K>(X1, X3);
+  const W t4 = OrWord<K>(X0, t1);
   Y1 = XorWord<K>(t3, t4);
-  const Word32 t5 = OrWord<K>(X0, X1);
-  const Word32 t6 = AndWord<K>(X1, t2);
-  const Word32 t7 = XorWord<K>(Y1, t5);
-  const Word32 t8 = OrWord<K>(t6, t7);
+  const W t5 = OrWord<K>(X0, X1);
+  const W t6 = AndWord<K>(X1, t2);
+  const W t7 = XorWord<K>(Y1, t5);
+  const W t8 = OrWord<K>(t6, t7);
   Y0 = XorWord<K>(X2, t8);
-  const Word32 t9 = NotWord<K>(Y1);
-  const Word32 t10 = OrWord<K>(X3, t2);
-  const Word32 t11 = XorWord<K>(t8, t9);
+  const W t9 = NotWord<K>(Y1);
+  const W t10 = OrWord<K>(X3, t2);
+  const W t11 = XorWord<K>(t8, t9);
   Y3 = XorWord<K>(t10, t11);
-  const Word32 t12 = XorWord<K>(X1, t9);
-  const Word32 t13 = AndWord<K>(Y0, Y3);
+  const W t12 = XorWord<K>(X1, t9);
+  const W t13 = AndWord<K>(Y0, Y3);
   Y2 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;
@@ -450,28 +447,27 @@ void clsSerpent::InvSBox6(const Word32& In0, const Word32& In1, const Word32& In
 }
 
 // the inverse of S7.
-template <class K>
-void clsSerpent::InvSBox7(const Word32& In0, const Word32& In1, const Word32& In2,
-                          const Word32& In3, Word32& Out0, Word32& Out1, Word32& Out2,
-                          Word32& Out3) {
-  const Word32 X0 = In0, X1 = In1, X2 = In2, X3 = In3;
-  Word32 Y0, Y1, Y2, Y3;
-  const Word32 t1 = AndWord<K>(X0, X1);
-  const Word32 t2 = OrWord<K>(X0, X1);
-  const Word32 t3 = OrWord<K>(X2, t1);
-  const Word32 t4 = AndWord<K>(X3, t2);
+template <class K, class W>
+void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+                          W& Out2, W& Out3) {
+  const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
+  W Y0, Y1, Y2, Y3;
+  const W t1 = AndWord<K>(X0, X1);
+  const W t2 = OrWord<K>(X0, X1);
+  const W t3 = OrWord<K>(X2, t1);
+  const W t4 = AndWord<K>(X3, t2);
   Y3 = XorWord<K>(t3, t4);
-  const Word32 t5 = NotWord<K>(X3);
-  const Word32 t6 = XorWord<K>(X1, t4);
-  const Word32 t7 = XorWord<K>(Y3, t5);
-  const Word32 t8 = OrWord<K>(t6, t7);
+  const W t5 = NotWord<K>(X3);
+  const W t6 = XorWord<K>(X1, t4);
+  const W t7 = XorWord<K>(Y3, t5);
+  const W t8 = OrWord<K>(t6, t7);
   Y1 = XorWord<K>(X0, t8);
-  const Word32 t9 = XorWord<K>(X2, t6);
-  const Word32 t10 = OrWord<K>(X3, Y1);
+  const W t9 = XorWord<K>(X2, t6);
+  const W t10 = OrWord<K>(X3, Y1);
   Y0 = XorWord<K>(t9, t10);
-  const Word32 t11 = AndWord<K>(X0, Y3);
-  const Word32 t12 = XorWord<K>(t3, Y1);
-  const Word32 t13 = XorWord<K>(Y0, t11);
+  const W t11 = AndWord<K>(X0, Y3);
+  const W t12 = XorWord<K>(t3, Y1);
+  const W t13 = XorWord<K>(Y0, t11);
   Y2 = XorWord<K>(t12, t13);
   Out0 = Y0;
   Out1 = Y1;

@@ -40,6 +40,10 @@ class clsSerpent {
     std::vector<Word32> (clsSerpent::*ExpandKey)(const Word32 (&KeyWords)[8], std::int16_t Length);
     void (clsSerpent::*EncryptBlock)(const Block128& Input, Block128& Output);
     void (clsSerpent::*DecryptBlock)(const Block128& Input, Block128& Output);
+    void (clsSerpent::*EncryptBlockPair)(const Block128& InputA, const Block128& InputB,
+                                         Block128& OutputA, Block128& OutputB);
+    void (clsSerpent::*DecryptBlockPair)(const Block128& InputA, const Block128& InputB,
+                                         Block128& OutputA, Block128& OutputB);
   };
   static const KernelTable PortableTable;
 #if QUENMIRE_X86_KERNELS
@@ -90,12 +94,44 @@ class clsSerpent {
                      std::uint8_t b3);
   template <class K>
   void CopyWord(const Word32& Source, Word32& Destination);
+
   // Ends every word operation: the cells it wrote must really be in the
   // members afterwards, whatever the optimiser makes of the rest (the empty
   // assembly statement counts as reading both members).
   void SettleMatrix() {
     __asm__ __volatile__("" : : "m"(BitMatrix), "m"(ByteBits));
   }
+
+  // ---- Word operations on two independent blocks at once ----------------
+  // The state word of the same position in two blocks. Each pair operation
+  // is the word operation of the same name done for A and then for B (a
+  // rotation or byte swap step by step, each step for A then B), so the
+  // processor finds two independent chains of matrix work side by side. The
+  // matrix holds what the last word operation, the one for B, leaves.
+  struct WordPair {
+    Word32 A, B;
+  };
+  template <class K>
+  WordPair NotWord(const WordPair& P);
+  template <class K>
+  WordPair AndWord(const WordPair& P, const WordPair& Q);
+  template <class K>
+  WordPair OrWord(const WordPair& P, const WordPair& Q);
+  template <class K>
+  WordPair XorWord(const WordPair& P, const WordPair& Q);
+  // Both words combined with the same word Q (a round key word).
+  template <class K>
+  WordPair XorWord(const WordPair& P, const Word32& Q);
+  template <class K>
+  WordPair ShiftLeftWord(const WordPair& P, std::int16_t n);
+  template <class K>
+  WordPair ShiftRightWord(const WordPair& P, std::int16_t n);
+  template <class K>
+  WordPair RotateLeftWord(const WordPair& P, std::int16_t n);
+  template <class K>
+  WordPair RotateRightWord(const WordPair& P, std::int16_t n);
+  template <class K>
+  WordPair SwapBytesWord(const WordPair& P);
 
   // ---- Bytes and texts into words (plain byte moves) ----------------------
   void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count);
@@ -105,10 +141,10 @@ class clsSerpent {
                     std::size_t Offset, std::size_t Count);
 
   // ---- S-box networks and linear transforms -----------------------------
-#define QUENMIRE_DECLARE_NETWORK(Name)                                                          \
-  template <class K>                                                                            \
-  void Name(const Word32& X0, const Word32& X1, const Word32& X2, const Word32& X3, Word32& Y0, \
-            Word32& Y1, Word32& Y2, Word32& Y3);
+  // W is Word32 for one block or WordPair for two blocks at once.
+#define QUENMIRE_DECLARE_NETWORK(Name) \
+  template <class K, class W = Word32> \
+  void Name(const W& X0, const W& X1, const W& X2, const W& X3, W& Y0, W& Y1, W& Y2, W& Y3);
   QUENMIRE_DECLARE_NETWORK(SBox0)
   QUENMIRE_DECLARE_NETWORK(SBox1)
   QUENMIRE_DECLARE_NETWORK(SBox2)
@@ -126,10 +162,10 @@ class clsSerpent {
   QUENMIRE_DECLARE_NETWORK(InvSBox6)
   QUENMIRE_DECLARE_NETWORK(InvSBox7)
 #undef QUENMIRE_DECLARE_NETWORK
-  template <class K>
-  void LinearTransform(Word32& X0, Word32& X1, Word32& X2, Word32& X3);
-  template <class K>
-  void InverseLinearTransform(Word32& X0, Word32& X1, Word32& X2, Word32& X3);
+  template <class K, class W = Word32>
+  void LinearTransform(W& X0, W& X1, W& X2, W& X3);
+  template <class K, class W = Word32>
+  void InverseLinearTransform(W& X0, W& X1, W& X2, W& X3);
 
   // ---- Key schedule ------------------------------------------------------
   void SetKey(const std::string& Key);
@@ -146,8 +182,17 @@ class clsSerpent {
   void EncryptBlock(const Block128& Input, Block128& Output);
   template <class K>
   void DecryptBlock(const Block128& Input, Block128& Output);
+  template <class K, class W = Word32>
+  void MixSubkey(std::int16_t Row, W& X0, W& X1, W& X2, W& X3);
+  // Two independent blocks, each with the result EncryptBlock or DecryptBlock
+  // gives it, computed with their word operations interleaved. The outputs
+  // are written only after both inputs have been read.
   template <class K>
-  void MixSubkey(std::int16_t Row, Word32& X0, Word32& X1, Word32& X2, Word32& X3);
+  void EncryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
+                        Block128& OutputB);
+  template <class K>
+  void DecryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
+                        Block128& OutputB);
 
   // ---- Buffer methods -----------------------------------------------------
   void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count);
