@@ -88,12 +88,18 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   void ShowError(const quenmire::CommandResult& Result);
   void ShowWarning(const quenmire::CommandResult& Result);
   void EndProgram();
+  // ProgressBar1 at 0 and Label2 empty.
+  void ClearProgress();
 
   DialogService& Dialogs;
   QPointer<frmAbout> About;
   bool Running = false;
   bool Abandoned = false;
   QElapsedTimer SinceEvents;
+  // The text of Label2, kept beside it so that the engine's calls after
+  // every block compare and read plain strings. Label2 is only written
+  // through SetPercentText and ClearProgress.
+  std::string ShownPercent;
 
   // The controls, by the names the rest of the program knows them by.
   QFrame* Frame1 = nullptr;

@@ -73,8 +73,7 @@ void frmMain::ShowOutcome(const CommandResult& Result) {
     case CommandStatus::WrongKey:
       // Shown while the key controls are still hidden; afterwards only a new
       // Load can follow.
-      ProgressBar1->setValue(0);
-      Label2->clear();
+      ClearProgress();
       ShowError(Result);
       Label4->clear();
       Label5->clear();

@@ -44,8 +44,7 @@ void frmMain::ShowFileTitle(const QString& FullPath) {
 void frmMain::LoadCommand() {
   if (!mnuFileOpen->isEnabled()) return;
   lblMessage->setText(QStringLiteral(" "));
-  ProgressBar1->setValue(0);
-  Label2->clear();
+  ClearProgress();
   const ChosenFile Choice = Dialogs.ChooseFile(this);
   LoadPath(Choice.FullPath, Choice.FileTitle);
 }
@@ -53,8 +52,7 @@ void frmMain::LoadCommand() {
 void frmMain::LoadDroppedFile(const QString& Path) {
   if (!mnuFileOpen->isEnabled() || Path.isEmpty()) return;
   lblMessage->setText(QStringLiteral(" "));
-  ProgressBar1->setValue(0);
-  Label2->clear();
+  ClearProgress();
   LoadPath(Path, QFileInfo(Path).fileName());
 }
 

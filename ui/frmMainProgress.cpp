@@ -14,13 +14,22 @@ void frmMain::SetBarValue(int Percent) {
   if (ProgressBar1->value() != Percent) ProgressBar1->setValue(Percent);
 }
 
+// The label changes about a hundred times a command; the engine sets and
+// reads it after every block, so both sides work on the plain string.
 void frmMain::SetPercentText(const std::string& Text) {
-  const QString Caption = QString::fromStdString(Text);
-  if (Label2->text() != Caption) Label2->setText(Caption);
+  if (Text == ShownPercent) return;
+  ShownPercent = Text;
+  Label2->setText(QString::fromStdString(Text));
 }
 
 std::string frmMain::PercentText() const {
-  return Label2->text().toStdString();
+  return ShownPercent;
+}
+
+void frmMain::ClearProgress() {
+  ProgressBar1->setValue(0);
+  Label2->clear();
+  ShownPercent.clear();
 }
 
 bool frmMain::DecryptDisplayOn() const {

@@ -28,8 +28,7 @@ void frmMain::SetEncryptionMenuEnabled(bool Enabled) {
 // "Processing, wait..." in the menu-text colour.
 void frmMain::BeginCommand() {
   setCursor(Qt::WaitCursor);
-  ProgressBar1->setValue(0);
-  Label2->clear();
+  ClearProgress();
   SetTextColour(lblMessage, MenuTextColour());
   lblMessage->setText(QStringLiteral("Processing, wait..."));
 }
@@ -55,8 +54,7 @@ void frmMain::EndFailedCheck() {
   LeaveBusy();
   unsetCursor();
   lblMessage->clear();
-  ProgressBar1->setValue(0);
-  Label2->clear();
+  ClearProgress();
 }
 
 // The decrypt command refused the file: only a new Load can follow.
