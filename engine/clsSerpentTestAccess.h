@@ -192,6 +192,16 @@ class clsSerpentTestAccess {
   void DecryptBlock(const Block128& Input, Block128& Output) {
     S.DecryptBlock<K>(Input, Output);
   }
+  template <class K>
+  void EncryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
+                        Block128& OutputB) {
+    S.EncryptBlockPair<K>(InputA, InputB, OutputA, OutputB);
+  }
+  template <class K>
+  void DecryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
+                        Block128& OutputB) {
+    S.DecryptBlockPair<K>(InputA, InputB, OutputA, OutputB);
+  }
   // The block operations of the kernel in use.
   void EncryptBlock(const Block128& Input, Block128& Output) {
     (S.*(S.Kernel->EncryptBlock))(Input, Output);

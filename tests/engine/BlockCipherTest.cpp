@@ -1,6 +1,8 @@
 // EncryptBlock, DecryptBlock and MixSubkey beyond the nettle cross-check.
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "EngineTestSupport.h"
 
@@ -82,6 +84,122 @@ TYPED_TEST(BlockCipher, KernelsAgreeOnWholeTexts) {
   EXPECT_EQ(this->Engine.EncryptString(Text, "agreement", false), Expected);
   std::string Cipher = Expected;
   EXPECT_EQ(this->Engine.DecryptString(Cipher, "agreement", false), Text + std::string(8, '\0'));
+}
+
+// Two blocks at once give each block exactly what it gets alone, under real
+// round keys and under arbitrary table contents, in either order and with the
+// outputs written over the inputs; the matrix is left as the second block's
+// last word operation leaves it.
+TYPED_TEST(BlockCipher, PairsGiveEachBlockItsSingleResult) {
+  using K = typename TestFixture::K;
+  auto& Access = this->Access;
+  std::mt19937 Random(23);
+  for (int Round = 0; Round < 8; ++Round) {
+    if (Round % 2 == 0) {
+      std::string Key(32, '\0');
+      for (char& c : Key) c = static_cast<char>(Random());
+      Access.SetKey(Key);
+    } else {
+      for (auto& Entry : Access.SubkeyTable()) Entry = W(Random());
+    }
+    const Block128 First = RandomBlock(Random);
+    const Block128 Second = RandomBlock(Random);
+    for (const bool Decrypting : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "round " << Round << (Decrypting ? " decrypt" : " encrypt"));
+      const auto Single = [&](const Block128& In, Block128& Out) {
+        if (Decrypting) {
+          Access.template DecryptBlock<K>(In, Out);
+        } else {
+          Access.template EncryptBlock<K>(In, Out);
+        }
+      };
+      const auto Pair = [&](const Block128& InA, const Block128& InB, Block128& OutA,
+                            Block128& OutB) {
+        if (Decrypting) {
+          Access.template DecryptBlockPair<K>(InA, InB, OutA, OutB);
+        } else {
+          Access.template EncryptBlockPair<K>(InA, InB, OutA, OutB);
+        }
+      };
+      Block128 ExpectedFirst{}, ExpectedSecond{};
+      Single(First, ExpectedFirst);
+      Single(Second, ExpectedSecond);
+      std::vector<std::uint8_t> MatrixAfterSingle(&Access.BitMatrix()[0][0],
+                                                  &Access.BitMatrix()[0][0] + 128);
+      MatrixAfterSingle.insert(MatrixAfterSingle.end(), Access.ByteBits(), Access.ByteBits() + 8);
+
+      Block128 OutA{}, OutB{};
+      Pair(First, Second, OutA, OutB);
+      EXPECT_TRUE(Same(OutA, ExpectedFirst));
+      EXPECT_TRUE(Same(OutB, ExpectedSecond));
+      std::vector<std::uint8_t> MatrixAfterPair(&Access.BitMatrix()[0][0],
+                                                &Access.BitMatrix()[0][0] + 128);
+      MatrixAfterPair.insert(MatrixAfterPair.end(), Access.ByteBits(), Access.ByteBits() + 8);
+      EXPECT_EQ(MatrixAfterPair, MatrixAfterSingle);
+
+      Pair(Second, First, OutA, OutB);
+      EXPECT_TRUE(Same(OutA, ExpectedSecond));
+      EXPECT_TRUE(Same(OutB, ExpectedFirst));
+
+      Block128 InPlaceA = First, InPlaceB = Second;
+      Pair(InPlaceA, InPlaceB, InPlaceB, InPlaceA);  // each output overwrites the other input
+      EXPECT_TRUE(Same(InPlaceB, ExpectedFirst));
+      EXPECT_TRUE(Same(InPlaceA, ExpectedSecond));
+    }
+  }
+}
+
+// EncryptString and DecryptString give every block what the single-block
+// operations give it, for odd and even block counts; a partial last block
+// (decryption) keeps the previous block's bytes past the text's end, whether
+// it is decrypted alone or as the second of two.
+TYPED_TEST(BlockCipher, WholeTextsAreTheirBlocksOneByOne) {
+  using K = typename TestFixture::K;
+  auto& Access = this->Access;
+  std::mt19937 Random(29);
+  std::string Source(80, '\0');
+  for (char& c : Source) c = static_cast<char>(Random());
+  const std::string Key = "one by one";
+  const auto ToBlock = [](const std::string& Text, std::size_t Offset, Block128& Block) {
+    for (std::size_t i = 0; i < 16 && Offset + i < Text.size(); ++i) {
+      Block.Words[i / 4].Bytes[i % 4] = static_cast<std::uint8_t>(Text[Offset + i]);
+    }
+  };
+  const auto FromBlock = [](const Block128& Block, std::string& Text, std::size_t Offset) {
+    for (std::size_t i = 0; i < 16 && Offset + i < Text.size(); ++i) {
+      Text[Offset + i] = static_cast<char>(Block.Words[i / 4].Bytes[i % 4]);
+    }
+  };
+
+  for (std::size_t Blocks = 1; Blocks <= 5; ++Blocks) {
+    const std::string Text = Source.substr(0, 16 * Blocks);
+    const std::string Result = this->Engine.EncryptString(Text, Key, false);
+    Access.SetKey(Key);
+    std::string Expected(Text.size(), '\0');
+    for (std::size_t Offset = 0; Offset < Text.size(); Offset += 16) {
+      Block128 In{}, Out{};
+      ToBlock(Text, Offset, In);
+      Access.template EncryptBlock<K>(In, Out);
+      FromBlock(Out, Expected, Offset);
+    }
+    EXPECT_EQ(Result, Expected) << Blocks << " blocks";
+  }
+
+  for (std::size_t Length = 16; Length <= 80; Length += 8) {
+    std::string Text = Source.substr(0, Length);
+    const std::string Cipher = Text;
+    const std::string Result = this->Engine.DecryptString(Text, Key, false);
+    Access.SetKey(Key);
+    std::string Expected(Length, '\0');
+    Block128 In{}, Out{};  // carried over from block to block, as the rule for a partial block says
+    for (std::size_t Offset = 0; Offset < Length; Offset += 16) {
+      ToBlock(Cipher, Offset, In);
+      Access.template DecryptBlock<K>(In, Out);
+      FromBlock(Out, Expected, Offset);
+    }
+    EXPECT_EQ(Result, Expected) << Length << " characters";
+  }
 }
 
 }  // namespace

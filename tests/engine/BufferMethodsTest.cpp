@@ -101,6 +101,30 @@ TEST(EncryptString, ProgressOverEightBlocksRoundsHalvesToEvenAndEndsAt100) {
   EXPECT_EQ(Decrypted.Reported, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88}));
 }
 
+// One report per block, in block order, whether the blocks are processed
+// two at a time or the last one alone.
+TEST(Progress, OneReportPerBlockInOrderForOddAndEvenCounts) {
+  struct Case {
+    std::size_t Length;
+    std::vector<int> Encrypting;  // the encryption of Length characters
+    std::vector<int> Decrypting;  // the decryption of Length characters
+  };
+  const Case Cases[] = {
+      {16, {100}, {0}},
+      {32, {0, 100}, {0, 50}},
+      {48, {0, 33, 100}, {0, 33, 67}},
+      {64, {0, 25, 50, 100}, {0, 25, 50, 75}},
+      {80, {0, 20, 40, 60, 100}, {0, 20, 40, 60, 80}},
+      {56, {0, 25, 50, 100}, {0, 29, 57, 86}},  // the decryption's last block is partial
+  };
+  for (const Case& C : Cases) {
+    clsSerpent Engine;
+    const std::string Text(C.Length, 'q');
+    EXPECT_EQ(Encrypt(Engine, Text, "key").Reported, C.Encrypting) << C.Length;
+    EXPECT_EQ(Decrypt(Engine, Text, "key").Reported, C.Decrypting) << C.Length;
+  }
+}
+
 TEST(DecryptString, SingleBlockReportsOnlyZero) {
   clsSerpent Engine;
   EXPECT_EQ(Decrypt(Engine, std::string(16, 'c'), "key").Reported, std::vector<int>{0});
@@ -237,6 +261,28 @@ TEST(ProgressDisplay, ExceptionFromEventsAbandonsTheCall) {
   clsSerpent Plain;
   Display.EventRuns = 100;
   EXPECT_EQ(Engine.EncryptString("abc", "key", false), Plain.EncryptString("abc", "key", false));
+}
+
+// An exception from the report of either block of a pair ends the call at
+// once: no later block is reported.
+TEST(ProgressDisplay, ExceptionFromEitherBlockOfAPairStopsTheReports) {
+  for (const int ThrowAt : {1, 2, 3, 5}) {
+    class Closing : public ProgressRecorder {
+     public:
+      explicit Closing(int At) : At(At) {}
+      void DoEvents() override {
+        if (++EventRuns == At) throw std::runtime_error("window closed");
+      }
+      int At;
+    } Display(ThrowAt);
+    clsSerpent Engine(&Display);
+    int Reports = 0;
+    Engine.Progress = [&Reports](std::int16_t&) { ++Reports; };
+    std::string Cipher(80, 'c');
+    EXPECT_THROW(Engine.DecryptString(Cipher, "key", false), std::runtime_error) << ThrowAt;
+    EXPECT_EQ(Reports, ThrowAt);
+    EXPECT_EQ(Display.EventRuns, ThrowAt);
+  }
 }
 
 }  // namespace
