@@ -8,6 +8,7 @@
 
 #include "MainWindowFixture.h"
 #include "QtPrinting.h"
+#include "TextColour.h"
 
 using LoadTest = MainWindowFixture;
 
@@ -18,6 +19,9 @@ TEST_F(LoadTest, ChoosingAFileLeadsFromStartToLoadedWithTheFocusOnTheKey) {
   EXPECT_EQ(Dialogs.ChooseCalls, 1);
   EXPECT_EQ(State(), LoadedState("a.txt"));
   EXPECT_TRUE(KeyBoxHasFocus());
+  // The path and the decrypt switch are never on show.
+  EXPECT_FALSE(Get<QWidget>("txtFileName")->isVisibleTo(Window.get()));
+  EXPECT_FALSE(Get<QWidget>("Check2")->isVisibleTo(Window.get()));
 }
 
 TEST_F(LoadTest, ChoosingNothingInStartOnlyClearsTheStatusLine) {
@@ -48,6 +52,17 @@ TEST_F(LoadTest, ChoosingNothingAfterALoadEmptiesOnlyThePath) {
   EXPECT_EQ(Dialogs.Messages[0].Title, "No file");
   EXPECT_EQ(Dialogs.Messages[1].Text, "Specify file to decrypt!");
   EXPECT_EQ(Dialogs.Messages[1].Title, "No file");
+  WindowState WhileShown = Expected;
+  WhileShown.lblMessage = "Processing, wait...";
+  WhileShown.MessageColour = MenuTextColour();
+  WhileShown.Pointer = Qt::WaitCursor;
+  for (const FakeDialogs::Message& Shown : Dialogs.Messages) {
+    EXPECT_EQ(Shown.Icon, QMessageBox::Critical);
+    EXPECT_EQ(Shown.WhileShown, WhileShown);
+  }
+  // Each refusal leaves the window as it was, with the status line empty.
+  Expected.lblMessage = "";
+  EXPECT_EQ(State(), Expected);
   EXPECT_EQ(Contents(PathOf("a.txt")), "alpha");
 }
 
