@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 
 #include "CommandAbandoned.h"
 #include "DialogService.h"
