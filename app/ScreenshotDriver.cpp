@@ -97,6 +97,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const QDir Output(Arguments[1]);
-  if (!Output.exists() && !QDir().mkpath(Output.path())) return Fail("no output folder") ? 0 : 1;
+  if (!Output.exists() && !QDir().mkpath(Output.path())) {
+    Fail("cannot make the output folder");
+    return 1;
+  }
   return TakePictures(Output) ? 0 : 1;
 }
