@@ -57,6 +57,8 @@ class frmMain : public QMainWindow, public ProgressDisplay {
 
   // Pending events are let run at most this often while a command runs.
   static constexpr int EventIntervalMs = 20;
+  // DoEvents reads the clock once in this many calls.
+  static constexpr int BlocksPerClockCheck = 8;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -96,6 +98,7 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   bool Running = false;
   bool Abandoned = false;
   QElapsedTimer SinceEvents;
+  int BlocksSinceCheck = 0;
   // The text of Label2, kept beside it so that the engine's calls after
   // every block compare and read plain strings. Label2 is only written
   // through SetPercentText and ClearProgress.

@@ -38,11 +38,16 @@ bool frmMain::DecryptDisplayOn() const {
 
 // The first call of a command always lets events run, so the window shows
 // the running command at once; after that at most every EventIntervalMs.
-// Once the window has been closed, the next call abandons the command.
+// The clock is read only every BlocksPerClockCheck calls (well under a
+// millisecond of cipher work), since reading it costs more than the rest of
+// the call. Once the window has been closed (by an event, or by whoever
+// else the command calls), the next call abandons the command.
 void frmMain::DoEvents() {
-  if (!SinceEvents.isValid() || SinceEvents.elapsed() >= EventIntervalMs) {
-    QCoreApplication::processEvents();
-    SinceEvents.start();
-  }
+  if (Abandoned) throw CommandAbandoned{};
+  if (SinceEvents.isValid() && ++BlocksSinceCheck < BlocksPerClockCheck) return;
+  BlocksSinceCheck = 0;
+  if (SinceEvents.isValid() && SinceEvents.elapsed() < EventIntervalMs) return;
+  QCoreApplication::processEvents();
+  SinceEvents.start();
   if (Abandoned) throw CommandAbandoned{};
 }
