@@ -40,16 +40,13 @@ enum class Kernel { Chosen, Sse2, Portable };
 void UseKernel(clsSerpent& Engine, Kernel Which) {
   clsSerpentTestAccess Access(Engine);
   switch (Which) {
-    case Kernel::Chosen:
-      break;
+    case Kernel::Chosen: break;
     case Kernel::Sse2:
 #if QUENMIRE_X86_KERNELS
       Access.UseSse2Kernel();
 #endif
       break;
-    case Kernel::Portable:
-      Access.UsePortableKernel();
-      break;
+    case Kernel::Portable: Access.UsePortableKernel(); break;
   }
 }
 

@@ -74,8 +74,7 @@ int RunCli(int ArgumentCount, char** Arguments) {
   KeyReading Reading = Options.KeyFile ? ReadKeyFile(*Options.KeyFile)
                                        : AskKeyOnTerminal(Options.Action == CliAction::Encrypt);
   switch (Reading.Result) {
-    case KeyReading::Outcome::Read:
-      break;
+    case KeyReading::Outcome::Read: break;
     case KeyReading::Outcome::NoTerminal:
       return UsageError("no terminal to ask for the key on; give it with --key-file FILE");
     case KeyReading::Outcome::Mismatch:

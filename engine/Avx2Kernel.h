@@ -26,10 +26,10 @@ struct Avx2Kernel {
   [[gnu::always_inline]] static void Spread(const Word32& W, Column& C) {
     std::int32_t Four;
     std::memcpy(&Four, W.Bytes, 4);
-    const __m256i Copies = _mm256_shuffle_epi8(
-        _mm256_set1_epi32(Four),
-        _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
-                         2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    const __m256i Copies =
+        _mm256_shuffle_epi8(_mm256_set1_epi32(Four),
+                            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
     const __m256i RowBit = _mm256_set1_epi64x(0x0102040810204080);
     Store(C, _mm256_min_epu8(_mm256_and_si256(Copies, RowBit), _mm256_set1_epi8(1)));
   }

@@ -18,30 +18,14 @@ void clsSerpent::EncryptBlockPair(const Block128& InputA, const Block128& InputB
     WordPair* D = r % 2 == 0 ? B : A;  // receives the network's result
     MixSubkey<K>(r, C[0], C[1], C[2], C[3]);
     switch (r % 8) {
-      case 0:
-        SBox0<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 1:
-        SBox1<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 2:
-        SBox2<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 3:
-        SBox3<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 4:
-        SBox4<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 5:
-        SBox5<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 6:
-        SBox6<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      default:
-        SBox7<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
+      case 0: SBox0<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 1: SBox1<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 2: SBox2<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 3: SBox3<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 4: SBox4<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 5: SBox5<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 6: SBox6<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      default: SBox7<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
     }
     if (r < 31) LinearTransform<K>(D[0], D[1], D[2], D[3]);
   }
@@ -69,30 +53,14 @@ void clsSerpent::DecryptBlockPair(const Block128& InputA, const Block128& InputB
     MixSubkey<K>(r, C[0], C[1], C[2], C[3]);
     InverseLinearTransform<K>(C[0], C[1], C[2], C[3]);
     switch ((r - 1) % 8) {
-      case 0:
-        InvSBox0<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 1:
-        InvSBox1<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 2:
-        InvSBox2<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 3:
-        InvSBox3<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 4:
-        InvSBox4<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 5:
-        InvSBox5<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      case 6:
-        InvSBox6<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
-      default:
-        InvSBox7<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]);
-        break;
+      case 0: InvSBox0<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 1: InvSBox1<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 2: InvSBox2<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 3: InvSBox3<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 4: InvSBox4<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 5: InvSBox5<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      case 6: InvSBox6<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
+      default: InvSBox7<K>(C[0], C[1], C[2], C[3], D[0], D[1], D[2], D[3]); break;
     }
   }
   MixSubkey<K>(0, A[0], A[1], A[2], A[3]);

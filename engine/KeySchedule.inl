@@ -64,8 +64,7 @@ std::vector<Word32> clsSerpent::ExpandKey(const Word32 (&KeyWords)[8], std::int1
 }
 
 template <class K>
-void clsSerpent::GetSubkeyWords(std::int16_t Row, Word32& W0, Word32& W1, Word32& W2,
-                                Word32& W3) {
+void clsSerpent::GetSubkeyWords(std::int16_t Row, Word32& W0, Word32& W1, Word32& W2, Word32& W3) {
   CopyWord<K>(SubkeyTable[4 * Row + 8], W0);
   CopyWord<K>(SubkeyTable[4 * Row + 9], W1);
   CopyWord<K>(SubkeyTable[4 * Row + 10], W2);

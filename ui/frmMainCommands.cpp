@@ -88,8 +88,7 @@ void frmMain::ShowOutcome(const CommandResult& Result) {
     case CommandStatus::BadFile:
     case CommandStatus::TargetExists:
     case CommandStatus::Failed:
-    case CommandStatus::OriginalNotRemoved:
-      break;
+    case CommandStatus::OriginalNotRemoved: break;
   }
   ShowError(Result);
   EndFailedCheck();

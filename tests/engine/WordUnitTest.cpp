@@ -20,32 +20,19 @@ template <class K>
 Word32 Apply(clsSerpentTestAccess& A, Op Operation, const Word32& P, const Word32& Q, int n) {
   const auto Count = static_cast<std::int16_t>(n);
   switch (Operation) {
-    case Op::Not:
-      return A.NotWord<K>(P);
-    case Op::And:
-      return A.AndWord<K>(P, Q);
-    case Op::Or:
-      return A.OrWord<K>(P, Q);
-    case Op::Xor:
-      return A.XorWord<K>(P, Q);
-    case Op::Shl:
-      return A.ShiftLeftWord<K>(P, Count);
-    case Op::Shr:
-      return A.ShiftRightWord<K>(P, Count);
-    case Op::Rotl:
-      return A.RotateLeftWord<K>(P, Count);
-    case Op::Rotr:
-      return A.RotateRightWord<K>(P, Count);
-    case Op::Add:
-      return A.AddWord<K>(P, Q);
-    case Op::Neg:
-      return A.NegateWord<K>(P);
-    case Op::Sub:
-      return A.SubtractWord<K>(P, Q);
-    case Op::Swap:
-      return A.SwapBytesWord<K>(P);
-    case Op::Copy:
-      return A.CopyWord<K>(P);
+    case Op::Not: return A.NotWord<K>(P);
+    case Op::And: return A.AndWord<K>(P, Q);
+    case Op::Or: return A.OrWord<K>(P, Q);
+    case Op::Xor: return A.XorWord<K>(P, Q);
+    case Op::Shl: return A.ShiftLeftWord<K>(P, Count);
+    case Op::Shr: return A.ShiftRightWord<K>(P, Count);
+    case Op::Rotl: return A.RotateLeftWord<K>(P, Count);
+    case Op::Rotr: return A.RotateRightWord<K>(P, Count);
+    case Op::Add: return A.AddWord<K>(P, Q);
+    case Op::Neg: return A.NegateWord<K>(P);
+    case Op::Sub: return A.SubtractWord<K>(P, Q);
+    case Op::Swap: return A.SwapBytesWord<K>(P);
+    case Op::Copy: return A.CopyWord<K>(P);
   }
   return W(0);
 }
@@ -55,32 +42,19 @@ std::uint32_t Native(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
   const auto Shl = [](std::uint32_t v, int c) { return c < 0 || c > 31 ? 0u : v << c; };
   const auto Shr = [](std::uint32_t v, int c) { return c < 0 || c > 31 ? 0u : v >> c; };
   switch (Operation) {
-    case Op::Not:
-      return ~p;
-    case Op::And:
-      return p & q;
-    case Op::Or:
-      return p | q;
-    case Op::Xor:
-      return p ^ q;
-    case Op::Shl:
-      return Shl(p, n);
-    case Op::Shr:
-      return Shr(p, n);
-    case Op::Rotl:
-      return Shl(p, n) | Shr(p, 32 - n);
-    case Op::Rotr:
-      return Shr(p, n) | Shl(p, 32 - n);
-    case Op::Add:
-      return p + q;
-    case Op::Neg:
-      return 0u - p;
-    case Op::Sub:
-      return p - q;
-    case Op::Swap:
-      return (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
-    case Op::Copy:
-      return p;
+    case Op::Not: return ~p;
+    case Op::And: return p & q;
+    case Op::Or: return p | q;
+    case Op::Xor: return p ^ q;
+    case Op::Shl: return Shl(p, n);
+    case Op::Shr: return Shr(p, n);
+    case Op::Rotl: return Shl(p, n) | Shr(p, 32 - n);
+    case Op::Rotr: return Shr(p, n) | Shl(p, 32 - n);
+    case Op::Add: return p + q;
+    case Op::Neg: return 0u - p;
+    case Op::Sub: return p - q;
+    case Op::Swap: return (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
+    case Op::Copy: return p;
   }
   return 0;
 }

@@ -29,12 +29,9 @@ Group Together(std::initializer_list<bool> Flags) {
 
 const char* GroupName(Group Value) {
   switch (Value) {
-    case Group::Off:
-      return "off";
-    case Group::On:
-      return "on";
-    case Group::Mixed:
-      return "MIXED";
+    case Group::Off: return "off";
+    case Group::On: return "on";
+    case Group::Mixed: return "MIXED";
   }
   return "?";
 }
