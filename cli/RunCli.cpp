@@ -11,6 +11,7 @@
 #include "FileCommands.h"
 #include "KeySource.h"
 #include "OneLineMessage.h"
+#include "ProgramVersion.h"
 #include "TerminalProgress.h"
 
 namespace quenmire {
@@ -67,7 +68,7 @@ int RunCli(int ArgumentCount, char** Arguments) {
     return ExitDone;
   }
   if (Options.Action == CliAction::Version) {
-    std::fputs("quenmire-cli " QUENMIRE_VERSION "\n", stdout);
+    std::printf("quenmire-cli %s\n", quenmire::ProgramVersion);
     return ExitDone;
   }
 

@@ -7,22 +7,12 @@
 #include <cstring>
 #include <random>
 
+#include "PathParts.h"
 #include "ScopedFd.h"
 
 namespace quenmire {
 
 namespace {
-
-struct PathParts {
-  std::string Folder;
-  std::string Name;
-};
-
-PathParts SplitPath(const std::string& Path) {
-  const std::string::size_type Slash = Path.rfind('/');
-  if (Slash == std::string::npos) return {".", Path};
-  return {Slash == 0 ? "/" : Path.substr(0, Slash), Path.substr(Slash + 1)};
-}
 
 // A hidden name, so that a file left behind by a crash is no ordinary file.
 std::string TemporaryName() {

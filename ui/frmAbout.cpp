@@ -6,6 +6,7 @@
 
 #include "ClassicFont.h"
 #include "LockPicture.h"
+#include "ProgramVersion.h"
 #include "TextColour.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
@@ -81,7 +82,10 @@ frmAbout::frmAbout(QWidget* Parent) : QDialog(Parent) {
 
   auto* lblDisclaimer = MakeLabel(this, "lblDisclaimer", TwipRect(840, 4375, 4035, 210));
   lblDisclaimer->setWordWrap(false);
-  lblDisclaimer->setText(QStringLiteral("Quenmire 07.10"));
+  // The version as the about box has always shown it: two digits each.
+  lblDisclaimer->setText(QStringLiteral("Quenmire %1.%2")
+                             .arg(quenmire::ProgramVersionMajor, 2, 10, QLatin1Char('0'))
+                             .arg(quenmire::ProgramVersionMinor, 2, 10, QLatin1Char('0')));
   SetTextColour(lblDisclaimer, Qt::black);
 
   cmdOK->setFocus();
