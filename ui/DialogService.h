@@ -5,8 +5,8 @@
 
 class QWidget;
 
-// The file the user picked: its full path and its name without folder. Both
-// are empty when nothing was chosen.
+// The file the user picked, as the dialog gives it: its full path and its
+// name without folder. Both are empty when nothing was chosen.
 struct ChosenFile {
   QString FullPath;
   QString FileTitle;
@@ -21,6 +21,7 @@ class DialogService {
   // A modal message box with Icon, the title, the text and one OK button.
   virtual void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Title,
                            const QString& Text) = 0;
-  // The file-open dialog with the single "All files" filter.
-  virtual ChosenFile ChooseFile(QWidget* Parent) = 0;
+  // The file-open dialog with the single "All files" filter, opened in
+  // StartFolder.
+  virtual ChosenFile ChooseFile(QWidget* Parent, const QString& StartFolder) = 0;
 };

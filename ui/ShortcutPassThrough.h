@@ -18,5 +18,5 @@ class ShortcutPassThrough : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  QList<QKeySequence> Sequences;
+  QList<QKeySequence> Sequences_;
 };

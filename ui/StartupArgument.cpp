@@ -1,18 +1,23 @@
 #include "StartupArgument.h"
 
-QString StartupArgument(const QStringList& Arguments) {
-  return Arguments.mid(1).join(QLatin1Char(' '));
+QByteArray StartupArgument(int Count, const char* const* Arguments) {
+  QByteArray Text;
+  for (int Index = 1; Index < Count; ++Index) {
+    if (Index > 1) Text.append(' ');
+    Text.append(Arguments[Index]);
+  }
+  return Text;
 }
 
-bool IsBlank(const QString& Text) {
-  for (QChar Character : Text) {
-    if (Character != QLatin1Char(' ')) return false;
+bool IsBlank(const QByteArray& Text) {
+  for (char Character : Text) {
+    if (Character != ' ') return false;
   }
   return true;
 }
 
-QString WithoutQuotes(const QString& Text) {
-  QString Result = Text;
-  Result.remove(QLatin1Char('"'));
+QByteArray WithoutQuotes(const QByteArray& Text) {
+  QByteArray Result = Text;
+  Result.removeIf([](char Character) { return Character == '"'; });
   return Result;
 }

@@ -9,10 +9,6 @@ void SetTextColour(QWidget* Widget, const QColor& Colour) {
   Widget->setPalette(Palette);
 }
 
-QColor TextColour(const QWidget* Widget) {
-  return Widget->palette().color(QPalette::WindowText);
-}
-
 QColor MenuTextColour() {
   return QApplication::palette("QMenu").color(QPalette::Active, QPalette::WindowText);
 }

@@ -6,7 +6,6 @@ class QWidget;
 
 // The text colour of a label (its palette's WindowText).
 void SetTextColour(QWidget* Widget, const QColor& Colour);
-QColor TextColour(const QWidget* Widget);
 
 // The system's menu-text colour.
 QColor MenuTextColour();

@@ -9,6 +9,8 @@
 #include <QProgressBar>
 
 #include "ClassicFont.h"
+#include "FileNameBox.h"
+#include "FormatFacts.h"
 #include "LockPicture.h"
 #include "ShortcutPassThrough.h"
 #include "TextColour.h"
@@ -34,8 +36,8 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QRect& Where, bool Bo
 
 }  // namespace
 
-frmMain::frmMain(DialogService& Dialogs, const QString& Argument, QWidget* Parent)
-    : QMainWindow(Parent), Dialogs(Dialogs) {
+frmMain::frmMain(DialogService& Dialogs, const QByteArray& Argument, QWidget* Parent)
+    : QMainWindow(Parent), Dialogs_(Dialogs) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Quenmire"));
   setWindowIcon(LockIcon());
@@ -66,7 +68,7 @@ void frmMain::BuildControls() {
   Label1->setText(QStringLiteral("Load file..."));
   SetTextColour(Label1, Qt::black);
 
-  txtFileName = Place(new QLineEdit(Frame1), "txtFileName", TwipRect(2880, 120, 2415, 195));
+  txtFileName = Place(new FileNameBox(Frame1), "txtFileName", TwipRect(2880, 120, 2415, 195));
   QPalette FacePalette = txtFileName->palette();
   FacePalette.setColor(QPalette::Base, FacePalette.color(QPalette::Button));
   txtFileName->setPalette(FacePalette);
@@ -86,7 +88,7 @@ void frmMain::BuildControls() {
 
   txtPassword = Place(new QLineEdit(Frame1), "txtPassword", TwipRect(240, 1040, 4890, 285));
   txtPassword->setFont(ClassicFont(false));
-  txtPassword->setMaxLength(32);
+  txtPassword->setMaxLength(static_cast<int>(quenmire::MaxKeyLength));
   txtPassword->setEchoMode(QLineEdit::Password);
   txtPassword->setStyleSheet(
       QStringLiteral("QLineEdit { lineedit-password-character: 42; "

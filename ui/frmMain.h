@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include "ProgressDisplay.h"
 
 class DialogService;
+class FileNameBox;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -27,9 +29,9 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   Q_OBJECT
 
  public:
-  // Argument is the program's argument text (see StartupArgument); a blank
-  // text starts without a file.
-  frmMain(DialogService& Dialogs, const QString& Argument, QWidget* Parent = nullptr);
+  // Argument is the program's argument text as bytes (see StartupArgument);
+  // a blank text starts without a file.
+  frmMain(DialogService& Dialogs, const QByteArray& Argument, QWidget* Parent = nullptr);
   ~frmMain() override;
 
   // Commands, as the menu entries run them.
@@ -39,14 +41,14 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   void AboutCommand();
   void ExitCommand();
 
-  // Loads Path as if it had been chosen in the file-open dialog (a dropped
-  // file). Ignored while a command runs.
-  void LoadDroppedFile(const QString& Path);
+  // Loads the file at Path (exact bytes) as if it had been chosen in the
+  // file-open dialog (a dropped file). Ignored while a command runs.
+  void LoadDroppedFile(const QByteArray& Path);
 
   // Puts the name part of FullPath into Label4.
-  void ShowFileTitle(const QString& FullPath);
+  void ShowFileTitle(const QByteArray& FullPath);
 
-  bool CommandRunning() const { return Running; }
+  bool CommandRunning() const { return Running_; }
 
   // ProgressDisplay: ProgressBar1, Label2, Check2 and the event pump.
   void SetBarValue(int Percent) override;
@@ -68,8 +70,9 @@ class frmMain : public QMainWindow, public ProgressDisplay {
  private:
   void BuildControls();
   void BuildMenus();
-  void StartWith(const QString& Argument);
-  void LoadPath(const QString& FullPath, const QString& FileTitle);
+  void StartWith(const QByteArray& Argument);
+  void LoadPath(const QByteArray& FullPath, const QString& FileTitle);
+  void RefuseDialogPath(const QString& Shown);
 
   // Window states and the pieces they are made of.
   void SetKeyControlsVisible(bool Visible);
@@ -80,7 +83,7 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   void BeginCommand();
   void EndFailedCheck();
   void EndRefused();
-  void EndDone(const QString& NewPath, const QColor& Colour, const QString& Message);
+  void EndDone(const QByteArray& NewPath, const QColor& Colour, const QString& Message);
 
   // The command run by EncryptCommand and DecryptCommand.
   using FileCommand = quenmire::CommandResult (*)(const std::string&, const std::string&,
@@ -93,21 +96,26 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   // ProgressBar1 at 0 and Label2 empty.
   void ClearProgress();
 
-  DialogService& Dialogs;
-  QPointer<frmAbout> About;
-  bool Running = false;
-  bool Abandoned = false;
-  QElapsedTimer SinceEvents;
-  int BlocksSinceCheck = 0;
+  DialogService& Dialogs_;
+  QPointer<frmAbout> About_;
+  bool Running_ = false;
+  bool Abandoned_ = false;
+  QElapsedTimer SinceEvents_;
+  int BlocksSinceCheck_ = 0;
   // The text of Label2, kept beside it so that the engine's calls after
   // every block compare and read plain strings. Label2 is only written
   // through SetPercentText and ClearProgress.
-  std::string ShownPercent;
+  std::string ShownPercent_;
+  // The path of the file loaded last (start-up argument, Load or drop); the
+  // file-open dialog starts in its folder. Unlike txtFileName it is not
+  // emptied when a Load chooses nothing or a command refuses the file.
+  QByteArray LoadedLast_;
 
-  // The controls, by the names the rest of the program knows them by.
+  // The controls, by the names the rest of the program knows them by (the
+  // other members carry a trailing underscore).
   QFrame* Frame1 = nullptr;
   QLabel* Label1 = nullptr;
-  QLineEdit* txtFileName = nullptr;
+  FileNameBox* txtFileName = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* lblPassword = nullptr;
   QLabel* Label3 = nullptr;

@@ -2,13 +2,14 @@
 // file commands do the checks and all file work; the window shows the
 // progress while they run and the outcome afterwards.
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
 #include "CommandAbandoned.h"
 #include "DialogService.h"
+#include "FileNameBox.h"
+#include "SecureWipe.h"
 #include "frmMain.h"
 
 using quenmire::CommandResult;
@@ -31,23 +32,28 @@ void frmMain::RunCommand(FileCommand Command, bool Decrypting) {
   Hooks.AboutToRead = [this] { EnterBusy(); };
   if (Decrypting) Hooks.SetFullDecryption = [this](bool On) { Check2->setChecked(On); };
 
-  const std::string Path = QFile::encodeName(txtFileName->text()).toStdString();
-  const std::string Key = txtPassword->text().toUtf8().toStdString();
-  Running = true;
-  Abandoned = false;
-  SinceEvents.invalidate();
+  const std::string Path = txtFileName->Path().toStdString();
+  // The key as the core takes it. Both copies made here are overwritten when
+  // the command ends, however it ends; the key box keeps its text.
+  QByteArray KeyBytes = txtPassword->text().toUtf8();
+  std::string Key(KeyBytes.constData(), static_cast<std::size_t>(KeyBytes.size()));
+  SecureWipe(KeyBytes.data(), static_cast<std::size_t>(KeyBytes.size()));
+  const WipeOnExit<std::string> WipeKey(Key);
+  Running_ = true;
+  Abandoned_ = false;
+  SinceEvents_.invalidate();
   CommandResult Result;
   try {
     Result = Command(Path, Key, Hooks);
   } catch (const CommandAbandoned&) {
     // The window was closed while the engine ran; the file was not touched.
-    Running = false;
+    Running_ = false;
     EndProgram();
     return;
   }
-  Running = false;
+  Running_ = false;
   Check2->setChecked(false);
-  if (Abandoned) {
+  if (Abandoned_) {
     EndProgram();
     return;
   }
@@ -55,7 +61,7 @@ void frmMain::RunCommand(FileCommand Command, bool Decrypting) {
 }
 
 void frmMain::ShowOutcome(const CommandResult& Result) {
-  const QString NewPath = QFile::decodeName(QByteArray::fromStdString(Result.NewPath));
+  const QByteArray NewPath = QByteArray::fromStdString(Result.NewPath);
   switch (Result.Status) {
     case CommandStatus::Encrypted:
       EndDone(NewPath, QColor(128, 0, 0), QStringLiteral("Encrypted file:"));
@@ -98,11 +104,11 @@ void frmMain::ShowOutcome(const CommandResult& Result) {
 // could not be made durable); it is shown once the window shows the result.
 void frmMain::ShowWarning(const CommandResult& Result) {
   if (Result.Message.empty()) return;
-  Dialogs.ShowMessage(this, QMessageBox::Warning, QString::fromStdString(Result.Title),
-                      QString::fromStdString(Result.Message));
+  Dialogs_.ShowMessage(this, QMessageBox::Warning, QString::fromStdString(Result.Title),
+                       QString::fromStdString(Result.Message));
 }
 
 void frmMain::ShowError(const CommandResult& Result) {
-  Dialogs.ShowMessage(this, QMessageBox::Critical, QString::fromStdString(Result.Title),
-                      QString::fromStdString(Result.Message));
+  Dialogs_.ShowMessage(this, QMessageBox::Critical, QString::fromStdString(Result.Title),
+                       QString::fromStdString(Result.Message));
 }

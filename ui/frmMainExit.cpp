@@ -7,10 +7,10 @@
 
 void frmMain::AboutCommand() {
   if (!mnuAyuda->isEnabled()) return;
-  if (About.isNull()) About = new frmAbout(this);
-  About->show();
-  About->raise();
-  About->activateWindow();
+  if (About_.isNull()) About_ = new frmAbout(this);
+  About_->show();
+  About_->raise();
+  About_->activateWindow();
 }
 
 void frmMain::ExitCommand() {
@@ -22,16 +22,16 @@ void frmMain::ExitCommand() {
 // taken at once and the command is abandoned at its next event pump.
 void frmMain::closeEvent(QCloseEvent* Event) {
   Event->accept();
-  if (About) About->close();
-  if (Running) {
-    Abandoned = true;
+  if (About_) About_->close();
+  if (Running_) {
+    Abandoned_ = true;
     return;
   }
   QCoreApplication::quit();
 }
 
 void frmMain::EndProgram() {
-  if (About) About->close();
+  if (About_) About_->close();
   close();
   QCoreApplication::quit();
 }

@@ -17,19 +17,19 @@ void frmMain::SetBarValue(int Percent) {
 // The label changes about a hundred times a command; the engine sets and
 // reads it after every block, so both sides work on the plain string.
 void frmMain::SetPercentText(const std::string& Text) {
-  if (Text == ShownPercent) return;
-  ShownPercent = Text;
+  if (Text == ShownPercent_) return;
+  ShownPercent_ = Text;
   Label2->setText(QString::fromStdString(Text));
 }
 
 std::string frmMain::PercentText() const {
-  return ShownPercent;
+  return ShownPercent_;
 }
 
 void frmMain::ClearProgress() {
   ProgressBar1->setValue(0);
   Label2->clear();
-  ShownPercent.clear();
+  ShownPercent_.clear();
 }
 
 bool frmMain::DecryptDisplayOn() const {
@@ -43,11 +43,11 @@ bool frmMain::DecryptDisplayOn() const {
 // the call. Once the window has been closed (by an event, or by whoever
 // else the command calls), the next call abandons the command.
 void frmMain::DoEvents() {
-  if (Abandoned) throw CommandAbandoned{};
-  if (SinceEvents.isValid() && ++BlocksSinceCheck < BlocksPerClockCheck) return;
-  BlocksSinceCheck = 0;
-  if (SinceEvents.isValid() && SinceEvents.elapsed() < EventIntervalMs) return;
+  if (Abandoned_) throw CommandAbandoned{};
+  if (SinceEvents_.isValid() && ++BlocksSinceCheck_ < BlocksPerClockCheck) return;
+  BlocksSinceCheck_ = 0;
+  if (SinceEvents_.isValid() && SinceEvents_.elapsed() < EventIntervalMs) return;
   QCoreApplication::processEvents();
-  SinceEvents.start();
-  if (Abandoned) throw CommandAbandoned{};
+  SinceEvents_.start();
+  if (Abandoned_) throw CommandAbandoned{};
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "FileNameBox.h"
 #include "TextColour.h"
 #include "frmMain.h"
 
@@ -60,7 +61,7 @@ void frmMain::EndFailedCheck() {
 void frmMain::EndRefused() {
   unsetCursor();
   SetTextColour(lblMessage, QColor(0, 128, 0));
-  txtFileName->clear();
+  txtFileName->ClearPath();
   Label1->setText(QStringLiteral("Load file..."));
   lblMessage->clear();
   SetKeyControlsVisible(false);
@@ -69,8 +70,8 @@ void frmMain::EndRefused() {
 }
 
 // The file was replaced and now lives under NewPath, which stays loaded.
-void frmMain::EndDone(const QString& NewPath, const QColor& Colour, const QString& Message) {
-  txtFileName->setText(NewPath);
+void frmMain::EndDone(const QByteArray& NewPath, const QColor& Colour, const QString& Message) {
+  txtFileName->SetPath(NewPath);
   ShowFileTitle(NewPath);
   Label5->setText(Label4->text());
   LeaveBusy();

@@ -24,14 +24,17 @@ class FakeDialogs : public DialogService {
   // dialog returns nothing chosen.
   std::deque<ChosenFile> Choices;
   int ChooseCalls = 0;
+  // The folder each file-open dialog was asked to open in, first to last.
+  std::vector<QString> StartFolders;
 
   void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Title,
                    const QString& Text) override {
     Messages.push_back({Icon, Title, Text, ReadWindowState(Parent)});
   }
 
-  ChosenFile ChooseFile(QWidget*) override {
+  ChosenFile ChooseFile(QWidget*, const QString& StartFolder) override {
     ++ChooseCalls;
+    StartFolders.push_back(StartFolder);
     if (Choices.empty()) return {};
     ChosenFile Choice = Choices.front();
     Choices.pop_front();

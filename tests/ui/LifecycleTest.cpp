@@ -4,12 +4,57 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "QtPrinting.h"
 #include "frmAbout.h"
 
-using LifecycleTest = MainWindowFixture;
+class LifecycleTest : public MainWindowFixture {
+ protected:
+  // Runs the event loop as the program does, with Act run once it has
+  // started. True when the loop ended on its own (the program ended); false
+  // when it was still running after a generous wait.
+  bool ProgramEndsAfter(const std::function<void()>& Act) {
+    bool TimedOut = false;
+    QTimer::singleShot(0, Window.get(), Act);
+    QTimer Watchdog;
+    Watchdog.setSingleShot(true);
+    QObject::connect(&Watchdog, &QTimer::timeout, [&] {
+      TimedOut = true;
+      QCoreApplication::exit(1);
+    });
+    Watchdog.start(10000);
+    const int Code = QCoreApplication::exec();
+    return !TimedOut && Code == 0;
+  }
+};
+
+TEST_F(LifecycleTest, ExitEndsTheProgram) {
+  Start();
+  Trigger("mnuAyuda");
+  EXPECT_TRUE(ProgramEndsAfter([this] { Trigger("mnuSalir"); }));
+}
+
+TEST_F(LifecycleTest, ClosingTheWindowEndsTheProgram) {
+  Start();
+  EXPECT_TRUE(ProgramEndsAfter([this] { Window->close(); }));
+}
+
+TEST_F(LifecycleTest, ClosingTheWindowDuringACommandEndsTheProgram) {
+  const QByteArray Plain(256 * 1024, 'p');
+  MakeFile("big.bin", Plain);
+  Start();
+  Load("big.bin");
+  TypeKey("key");
+  EXPECT_TRUE(ProgramEndsAfter([this] {
+    // Runs at the engine's first event pump.
+    QTimer::singleShot(0, Window.get(), [this] { Window->close(); });
+    Trigger("mnuEnc");
+  }));
+  EXPECT_EQ(Listing(), QStringList({"big.bin"}));
+  EXPECT_EQ(Contents(PathOf("big.bin")), Plain);
+}
 
 TEST_F(LifecycleTest, ExitClosesTheAboutBoxAndTheWindow) {
   Start();

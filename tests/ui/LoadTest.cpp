@@ -1,10 +1,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "QtPrinting.h"
@@ -133,4 +135,55 @@ TEST_F(LoadTest, ADropWhileACommandRunsIsIgnored) {
   EXPECT_EQ(State().txtFileName, PathOf("a.txt.qnm"));
   EXPECT_EQ(State().lblMessage, "Encrypted file:");
   EXPECT_EQ(Contents(PathOf("b.txt")), "beta");
+}
+
+// The file-open dialog starts in the user's home folder until a file is
+// loaded, and from then on in the folder of the file loaded last, whether it
+// came from the start-up argument, the dialog or a drop.
+TEST_F(LoadTest, TheDialogStartsInTheHomeFolderUntilAFileIsLoaded) {
+  Start();
+  Trigger("mnuFileOpen");
+  Trigger("mnuFileOpen");
+  EXPECT_EQ(Dialogs.StartFolders, std::vector<QString>({QDir::homePath(), QDir::homePath()}));
+}
+
+TEST_F(LoadTest, TheDialogStartsInTheFolderOfTheFileLoadedLast) {
+  ASSERT_TRUE(QDir(Folder.path()).mkpath("first/second"));
+  MakeFile("first/a.txt", "alpha");
+  MakeFile("first/second/b.txt", "beta");
+  Start(QFile::encodeName(PathOf("first/a.txt")));
+  Load("first/second/b.txt");
+  // Nothing chosen, and a refused choice, leave the folder as it was.
+  Trigger("mnuFileOpen");
+  Dialogs.Choices.push_back({PathOf("first/\uFFFD.txt"), "\uFFFD.txt"});
+  Trigger("mnuFileOpen");
+  Trigger("mnuFileOpen");
+  EXPECT_EQ(Dialogs.StartFolders,
+            std::vector<QString>({PathOf("first"), PathOf("first/second"), PathOf("first/second"),
+                                  PathOf("first/second")}));
+}
+
+TEST_F(LoadTest, AfterADropOrAnEncryptTheDialogStartsInThatFilesFolder) {
+  ASSERT_TRUE(QDir(Folder.path()).mkpath("dropped"));
+  MakeFile("dropped/a.txt", "alpha");
+  Start();
+  Window->LoadDroppedFile(QFile::encodeName(PathOf("dropped/a.txt")));
+  TypeKey("key");
+  Trigger("mnuEnc");
+  ASSERT_EQ(State().lblMessage, "Encrypted file:");
+  Trigger("mnuFileOpen");
+  EXPECT_EQ(Dialogs.StartFolders, std::vector<QString>({PathOf("dropped")}));
+}
+
+TEST_F(LoadTest, ARelativeStartUpFileGivesTheCurrentFolder) {
+  Start("a.txt");
+  Trigger("mnuFileOpen");
+  EXPECT_EQ(Dialogs.StartFolders, std::vector<QString>({QDir::currentPath()}));
+}
+
+// The dialog takes its folder as text and could not open this one exactly.
+TEST_F(LoadTest, AFolderWhoseNameIsNotTextGivesTheHomeFolder) {
+  Start(QFile::encodeName(Folder.path()) + "/\xff/a.txt");
+  Trigger("mnuFileOpen");
+  EXPECT_EQ(Dialogs.StartFolders, std::vector<QString>({QDir::homePath()}));
 }

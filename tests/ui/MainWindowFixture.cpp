@@ -5,17 +5,26 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <dirent.h>
 
 void MainWindowFixture::SetUp() {
   ASSERT_TRUE(Folder.isValid());
 }
 
+// Removed as bytes: Qt's own removal skips names that are not valid UTF-8.
 void MainWindowFixture::TearDown() {
   Window.reset();
-  EXPECT_TRUE(Folder.remove());
+  std::error_code Error;
+  std::filesystem::remove_all(QFile::encodeName(Folder.path()).toStdString(), Error);
+  EXPECT_FALSE(Error) << Error.message();
 }
 
-void MainWindowFixture::Start(const QString& Argument) {
+void MainWindowFixture::Start(const QByteArray& Argument) {
   Window = std::make_unique<frmMain>(Dialogs, Argument);
   Window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -34,10 +43,41 @@ QByteArray MainWindowFixture::Contents(const QString& Path) const {
   return File.readAll();
 }
 
+std::vector<QByteArray> MainWindowFixture::ByteListing() const {
+  std::vector<QByteArray> Names;
+  DIR* Dir = opendir(QFile::encodeName(Folder.path()).constData());
+  EXPECT_NE(Dir, nullptr);
+  if (Dir == nullptr) return Names;
+  while (const dirent* Entry = readdir(Dir)) {
+    const QByteArray Name(Entry->d_name);
+    if (Name != "." && Name != "..") Names.push_back(Name);
+  }
+  closedir(Dir);
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
 QStringList MainWindowFixture::Listing() const {
-  return QDir(Folder.path())
-      .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                 QDir::Name);
+  QStringList Names;
+  for (const QByteArray& Name : ByteListing()) Names.append(QString::fromUtf8(Name));
+  return Names;
+}
+
+QByteArray MainWindowFixture::BytePathOf(const QByteArray& Name) const {
+  return QFile::encodeName(Folder.path()) + '/' + Name;
+}
+
+void MainWindowFixture::MakeFileAt(const QByteArray& Path, const QByteArray& Contents) const {
+  std::ofstream File(Path.toStdString(), std::ios::binary);
+  File.write(Contents.constData(), Contents.size());
+  EXPECT_TRUE(File.good()) << Path.toHex().toStdString();
+}
+
+QByteArray MainWindowFixture::ContentsAt(const QByteArray& Path) const {
+  std::ifstream File(Path.toStdString(), std::ios::binary);
+  EXPECT_TRUE(File.is_open()) << Path.toHex().toStdString();
+  const std::string Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  return QByteArray::fromStdString(Bytes);
 }
 
 void MainWindowFixture::Load(const QString& Name) {

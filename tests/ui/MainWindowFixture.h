@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "FakeDialogs.h"
 #include "WindowState.h"
@@ -22,7 +23,7 @@ class MainWindowFixture : public ::testing::Test {
   void TearDown() override;
 
   // Creates and shows the window with Argument as its argument text.
-  void Start(const QString& Argument = {});
+  void Start(const QByteArray& Argument = {});
 
   template <typename T>
   T* Get(const char* Name) const {
@@ -34,8 +35,16 @@ class MainWindowFixture : public ::testing::Test {
   QString PathOf(const QString& Name) const { return Folder.filePath(Name); }
   QString MakeFile(const QString& Name, const QByteArray& Contents) const;
   QByteArray Contents(const QString& Path) const;
-  // The names in the temporary folder, sorted, hidden ones included.
+  // The names in the temporary folder, sorted, hidden ones included, read
+  // as bytes (Qt's own listing leaves out names that are not valid UTF-8)
+  // and shown with replacement characters where they are not.
   QStringList Listing() const;
+  std::vector<QByteArray> ByteListing() const;
+
+  // The same for names and paths given as bytes.
+  QByteArray BytePathOf(const QByteArray& Name) const;
+  void MakeFileAt(const QByteArray& Path, const QByteArray& Contents) const;
+  QByteArray ContentsAt(const QByteArray& Path) const;
 
   // Loads Name from the temporary folder through the file-open dialog.
   void Load(const QString& Name);

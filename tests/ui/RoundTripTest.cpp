@@ -124,13 +124,19 @@ TEST_F(RoundTripTest, ContentsComeBackByteForByte) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+// The outer key has 16 characters, so the outer layer needs no zero bytes and
+// its decryption gives back the inner file whole; the inner one then comes
+// back followed by its own zero bytes.
 TEST_F(RoundTripTest, TwoLayersComeOffOnePerDecryptOuterFirst) {
-  MakeFile("a.txt", "layered");
+  const QByteArray Plain = "layered";
+  MakeFile("a.txt", Plain);
   Start();
   Load("a.txt");
   TypeKey("inner");
   Trigger("mnuEnc");
-  Get<QLineEdit>("txtPassword")->setText("outer");
+  const QByteArray Inner = Contents(PathOf("a.txt.qnm"));
+  ASSERT_EQ(Inner.size(), 16);
+  Get<QLineEdit>("txtPassword")->setText("outer key 16 ch.");
   Trigger("mnuEnc");
   ASSERT_EQ(State().Label4, "a.txt.qnm.qnm");
   ASSERT_EQ(Listing(), QStringList({"a.txt.qnm.qnm"}));
@@ -138,10 +144,12 @@ TEST_F(RoundTripTest, TwoLayersComeOffOnePerDecryptOuterFirst) {
   Trigger("mnuDes");
   EXPECT_EQ(State().Label4, "a.txt.qnm");
   EXPECT_EQ(State().lblMessage, "Decrypted file:");
+  EXPECT_EQ(Contents(PathOf("a.txt.qnm")), Inner + Padding(16, Inner.size()));
   Get<QLineEdit>("txtPassword")->setText("inner");
   Trigger("mnuDes");
   EXPECT_EQ(State().Label4, "a.txt");
-  EXPECT_TRUE(Contents(PathOf("a.txt")).startsWith("layered"));
+  EXPECT_EQ(Listing(), QStringList({"a.txt"}));
+  EXPECT_EQ(Contents(PathOf("a.txt")), Plain + Padding(5, Plain.size()));
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 

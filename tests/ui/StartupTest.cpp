@@ -1,30 +1,33 @@
+#include <QFile>
 #include <QLineEdit>
+#include <vector>
 
-#include "FileTitle.h"
 #include "MainWindowFixture.h"
 #include "QtPrinting.h"
 #include "StartupArgument.h"
 
-TEST(StartupArgumentTest, JoinsTheArgumentsAfterTheProgramNameWithSingleBlanks) {
-  EXPECT_EQ(StartupArgument({"quenmire"}), "");
-  EXPECT_EQ(StartupArgument({"quenmire", "/tmp/a.txt"}), "/tmp/a.txt");
-  EXPECT_EQ(StartupArgument({"quenmire", "/tmp/My", "Files/a", "b.txt"}), "/tmp/My Files/a b.txt");
-  EXPECT_EQ(StartupArgument({"quenmire", "/tmp/a  b.txt"}), "/tmp/a  b.txt");
-}
-
-TEST(FileTitleTest, IsWhatFollowsTheLastSlash) {
+TEST(StartupArgumentTest, JoinsTheArgumentBytesAfterTheProgramNameWithSingleBlanks) {
   const struct {
-    const char* Path;
-    const char* Title;
+    std::vector<const char*> Arguments;
+    QByteArray Text;
   } Cases[] = {
-      {"/home/me/report.doc", "report.doc"},
-      {"/home/me/My Files/a b.txt", "a b.txt"},
-      {"report.doc", "report.doc"},
-      {"/home/me/", ""},
-      {"", ""},
-      {"C:\\Data\\report.doc", "C:\\Data\\report.doc"},
+      {{}, ""},
+      {{"quenmire"}, ""},
+      {{"quenmire", "/tmp/a.txt"}, "/tmp/a.txt"},
+      {{"quenmire", "/tmp/My", "Files/a", "b.txt"}, "/tmp/My Files/a b.txt"},
+      {{"quenmire", "/tmp/a  b.txt"}, "/tmp/a  b.txt"},
+      // Names that Qt would take for its own options are file names here.
+      {{"quenmire", "-reverse"}, "-reverse"},
+      {{"quenmire", "-style", "fusion"}, "-style fusion"},
+      {{"quenmire", "-platform", "offscreen"}, "-platform offscreen"},
+      // Bytes that are not valid UTF-8 come through unchanged.
+      {{"quenmire", "/tmp/\xff\xfe.txt"}, "/tmp/\xff\xfe.txt"},
   };
-  for (const auto& Case : Cases) EXPECT_EQ(FileTitleOf(Case.Path), Case.Title) << Case.Path;
+  for (const auto& Case : Cases) {
+    const QByteArray Text =
+        StartupArgument(static_cast<int>(Case.Arguments.size()), Case.Arguments.data());
+    EXPECT_EQ(Text, Case.Text) << Case.Text.toStdString();
+  }
 }
 
 using StartupTest = MainWindowFixture;
@@ -38,7 +41,7 @@ TEST_F(StartupTest, WithoutArgumentOrWithBlanksOnlyTheWindowIsInStart) {
 
 TEST_F(StartupTest, AnArgumentIsLoadedWithItsQuotesRemovedAndItsBlanksKept) {
   const QString Path = PathOf("My Files/a b.txt");
-  Start('"' + Path + '"');
+  Start('"' + QFile::encodeName(Path) + '"');
   WindowState Expected;
   Expected.Label1 = "Loaded file:";
   Expected.Label4 = "a b.txt";
@@ -55,10 +58,30 @@ TEST_F(StartupTest, QuotesInsideThePathAreRemovedAndOuterBlanksKept) {
   EXPECT_EQ(State().Label4, "xy.txt ");
 }
 
+// Label4 shows everything after the last '/'.
+TEST_F(StartupTest, TheFileTitleIsWhatFollowsTheLastSlash) {
+  const struct {
+    const char* Path;
+    const char* Title;
+  } Cases[] = {
+      {"/home/me/report.doc", "report.doc"},
+      {"/home/me/My Files/a b.txt", "a b.txt"},
+      {"report.doc", "report.doc"},
+      {"/home/me/", ""},
+      {"", ""},
+      {"C:\\Data\\report.doc", "C:\\Data\\report.doc"},
+      {"/tmp/\xff\xfe.txt", "\xef\xbf\xbd\xef\xbf\xbd.txt"},
+  };
+  for (const auto& Case : Cases) {
+    Start(Case.Path);
+    EXPECT_EQ(State().Label4, QString::fromUtf8(Case.Title)) << Case.Path;
+  }
+}
+
 TEST_F(StartupTest, TwoFileNamesAreOnePathThatTheCommandsReportAsNonexistent) {
   MakeFile("a.txt", "alpha");
   MakeFile("b.txt", "beta");
-  Start(PathOf("a.txt") + ' ' + PathOf("b.txt"));
+  Start(QFile::encodeName(PathOf("a.txt") + ' ' + PathOf("b.txt")));
   TypeKey("key");
   Trigger("mnuEnc");
   ASSERT_EQ(Dialogs.Messages.size(), 1u);

@@ -63,7 +63,7 @@ bool TakePictures(const QDir& Output) {
   }
 
   QtDialogService Dialogs;
-  frmMain Window(Dialogs, Sample);
+  frmMain Window(Dialogs, QFile::encodeName(Sample));
   Window.show();
   if (!QTest::qWaitForWindowExposed(&Window)) return Fail("the main window did not show");
   Window.activateWindow();

@@ -1,0 +1,8 @@
+#include "FileNameBox.h"
+
+#include "PathBytes.h"
+
+void FileNameBox::SetPath(const QByteArray& Path) {
+  Path_ = Path;
+  QLineEdit::setText(DisplayText(Path));
+}

@@ -1,0 +1,24 @@
+#include "RunProgram.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "LockPicture.h"
+#include "QtDialogService.h"
+#include "StartupArgument.h"
+#include "frmMain.h"
+
+int RunProgram(int Count, char** Arguments, const std::function<void(frmMain&)>& WhenShown) {
+  const QByteArray Argument = StartupArgument(Count, Arguments);
+  // QApplication keeps a reference to the count for its whole life.
+  int QtCount = Count > 0 ? 1 : 0;
+  QApplication App(QtCount, Arguments);
+  QApplication::setApplicationName(QStringLiteral("Quenmire"));
+  QApplication::setDesktopFileName(QStringLiteral("quenmire"));
+  QApplication::setWindowIcon(LockIcon());
+  QtDialogService Dialogs;
+  frmMain Window(Dialogs, Argument);
+  Window.show();
+  if (WhenShown) QTimer::singleShot(0, &Window, [&Window, &WhenShown] { WhenShown(Window); });
+  return QApplication::exec();
+}
