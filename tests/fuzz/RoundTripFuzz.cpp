@@ -8,6 +8,7 @@
 // text. Key and text may hold any bytes, NUL included.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   FUZZ_CHECK(Engine.DecryptString(HexCopy, Key, true) == Plain,
              "decryption of the hex form gives the text and its zero padding");
 
-  ForEachKernel(Engine, [&](const char*) {
-    FUZZ_CHECK(Engine.EncryptString(Text, Key, false) == Expected,
-               "every kernel encrypts as nettle does");
+  ForEachKernel(Engine, [&](const char* Kernel) {
+    const bool Encrypts = Engine.EncryptString(Text, Key, false) == Expected;
     std::string Copy = Cipher;
-    FUZZ_CHECK(Engine.DecryptString(Copy, Key, false) == Plain,
-               "every kernel decrypts to the padded text");
+    const bool Decrypts = Engine.DecryptString(Copy, Key, false) == Plain;
+    if (!Encrypts || !Decrypts) std::fprintf(stderr, "kernel: %s\n", Kernel);
+    FUZZ_CHECK(Encrypts, "every kernel encrypts as nettle does");
+    FUZZ_CHECK(Decrypts, "every kernel decrypts to the padded text");
   });
   return 0;
 }
