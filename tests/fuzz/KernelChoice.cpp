@@ -1,0 +1,18 @@
+#include "KernelChoice.h"
+
+#include "clsSerpent.h"
+#include "clsSerpentTestAccess.h"
+
+void ForEachKernel(clsSerpent& Engine, const std::function<void(const char* Name)>& Body) {
+  clsSerpentTestAccess Access(Engine);
+  Access.UsePortableKernel();
+  Body(Access.KernelName());
+#if QUENMIRE_X86_KERNELS
+  Access.UseSse2Kernel();
+  Body(Access.KernelName());
+  if (__builtin_cpu_supports("avx2")) {
+    Access.UseAvx2Kernel();
+    Body(Access.KernelName());
+  }
+#endif
+}
