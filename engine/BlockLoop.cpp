@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SecureWipe.h"
 #include "clsSerpent.h"
 
 // Blocks are computed GroupLanes at a time while there are that many (their
@@ -19,6 +20,15 @@ void clsSerpent::RunBlocks(std::span<const std::uint8_t> Input, std::span<std::u
   const std::size_t Blocks = (Output.size() + 15) / 16;
   Block128 In[Lanes] = {};
   Block128 Out[Lanes] = {};
+  // The blocks hold plain text on one side: wiped however the loop ends.
+  struct WipeBlocks {
+    Block128 (&In)[Lanes];
+    Block128 (&Out)[Lanes];
+    ~WipeBlocks() {
+      SecureWipe(In, sizeof In);
+      SecureWipe(Out, sizeof Out);
+    }
+  } const Wipe{In, Out};
   for (std::size_t First = 0; First < Blocks; First += Lanes) {
     const std::size_t Count = std::min(Lanes, Blocks - First);
     for (std::size_t i = 0; i < Count; ++i) {

@@ -22,6 +22,10 @@ class clsSerpent {
  public:
   // Window may be null: then no display is updated and no events are run.
   explicit clsSerpent(ProgressDisplay* Window = nullptr);
+  // Wipes the key-derived state and every buffer that held key or plain text.
+  ~clsSerpent();
+  clsSerpent(const clsSerpent&) = delete;
+  clsSerpent& operator=(const clsSerpent&) = delete;
 
   // Texts are byte strings: one character per byte, NUL is ordinary.
   std::string EncryptString(const std::string& Text, const std::string& Key, bool OutputInHex);
@@ -65,6 +69,8 @@ class clsSerpent {
   // - Output must hold the result. A piece that breaks these rules, or one
   //   without a running stream, throws std::logic_error and changes nothing.
   // - An exception from the display propagates and ends the stream.
+  // - When the stream ends (its last piece, or an exception), the round keys
+  //   and every other trace of key and text in the engine are wiped.
   std::size_t StreamPiece(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
 
  private:
@@ -249,6 +255,7 @@ class clsSerpent {
   void ResetBuffer();
   void AppendToBuffer(std::string_view Piece, std::int32_t Length);
   std::string BufferToText();
+  void GrowStorage(std::size_t Size);
   std::string TextToHex(const std::string& Text);
   std::string HexToText(const std::string& Text);
   // Reports one processed block: raises Progress, updates the display (when
@@ -261,6 +268,12 @@ class clsSerpent {
   static std::int16_t PercentOf(std::uint64_t Offset, std::uint64_t Total);
   // The percent reported for the block at Offset of the running stream.
   std::int16_t BlockPercent(std::uint64_t Offset) const;
+  // Overwrites what a command leaves of the key and the texts: the round
+  // keys, the bit matrix, ByteBits, the accumulator's storage and the stream
+  // state. Runs when EncryptString, DecryptString or a stream ends (also by an
+  // exception) and when the object ends.
+  void WipeCommandState();
+  class CommandEnd;
   // The block loop shared by the whole-text methods and the streams: the
   // blocks of Input (whole blocks; a partial last block only when decrypting)
   // into Output, each reported in order.

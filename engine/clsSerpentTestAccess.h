@@ -20,6 +20,7 @@ class clsSerpentTestAccess {
   const std::vector<std::uint8_t>& BufferBytes() const { return S.BufferBytes; }
   std::int32_t BufferCount() const { return S.BufferCount; }
   std::int32_t BufferCapacity() const { return S.BufferCapacity; }
+  const Block128& StreamCarryBlock() const { return S.Stream.CarryBlock; }
 
   // Column kernels: the one in use, and forcing one (tests and benchmarks only).
   const char* KernelName() const { return S.Kernel->Name; }
