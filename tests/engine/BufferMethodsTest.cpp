@@ -248,12 +248,7 @@ TEST(ProgressDisplay, ShowsThePercentAsLeftByTheProgressHandler) {
 // A window closed in the middle of a command abandons it: the exception from
 // the display passes through the engine.
 TEST(ProgressDisplay, ExceptionFromEventsAbandonsTheCall) {
-  class Closing : public ProgressRecorder {
-   public:
-    void DoEvents() override {
-      if (++EventRuns == 2) throw std::runtime_error("window closed");
-    }
-  } Display;
+  ClosingDisplay Display(2);
   clsSerpent Engine(&Display);
   EXPECT_THROW(Engine.EncryptString(std::string(64, 'a'), "key", false), std::runtime_error);
   EXPECT_EQ(Display.EventRuns, 2);
@@ -267,14 +262,7 @@ TEST(ProgressDisplay, ExceptionFromEventsAbandonsTheCall) {
 // once: no later block is reported.
 TEST(ProgressDisplay, ExceptionFromEitherBlockOfAPairStopsTheReports) {
   for (const int ThrowAt : {1, 2, 3, 5}) {
-    class Closing : public ProgressRecorder {
-     public:
-      explicit Closing(int ThrowAt) : At(ThrowAt) {}
-      void DoEvents() override {
-        if (++EventRuns == At) throw std::runtime_error("window closed");
-      }
-      int At;
-    } Display(ThrowAt);
+    ClosingDisplay Display(ThrowAt);
     clsSerpent Engine(&Display);
     int Reports = 0;
     Engine.Progress = [&Reports](std::int16_t&) { ++Reports; };

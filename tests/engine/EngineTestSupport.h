@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -187,4 +190,42 @@ inline std::string Sample(std::size_t Length) {
   std::string Text(Length, '\0');
   for (std::size_t i = 0; i < Length; ++i) Text[i] = static_cast<char>(i * 101 + 7);
   return Text;
+}
+
+// A display whose DoEvents throws at its ThrowAt-th call: a window closed in
+// the middle of a command.
+class ClosingDisplay : public ProgressRecorder {
+ public:
+  explicit ClosingDisplay(int ThrowAt) : At(ThrowAt) {}
+  void DoEvents() override {
+    if (++EventRuns == At) throw std::runtime_error("window closed");
+  }
+  int At;
+};
+
+inline std::span<const std::uint8_t> AsBytes(std::string_view Text) {
+  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
+}
+
+// Streams Text through Engine in pieces of the given sizes (repeated from
+// the start as needed; the last piece is whatever is left).
+inline std::string RunStream(clsSerpent& Engine, const std::string& Key, const std::string& Text,
+                             bool Decrypt, const std::vector<std::size_t>& Sizes) {
+  if (Decrypt)
+    Engine.BeginDecryptStream(Key, Text.size());
+  else
+    Engine.BeginEncryptStream(Key, Text.size());
+  std::string Result;
+  std::size_t Offset = 0;
+  std::size_t Next = 0;
+  do {
+    const std::size_t Size = std::min(Sizes[Next++ % Sizes.size()], Text.size() - Offset);
+    std::string Output(Size + 16, '\x5A');
+    const std::size_t Written =
+        Engine.StreamPiece(AsBytes(std::string_view(Text).substr(Offset, Size)),
+                           {reinterpret_cast<std::uint8_t*>(Output.data()), Output.size()});
+    Result += Output.substr(0, Written);
+    Offset += Size;
+  } while (Offset < Text.size());
+  return Result;
 }

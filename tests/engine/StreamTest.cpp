@@ -9,33 +9,6 @@
 
 namespace {
 
-std::span<const std::uint8_t> AsBytes(std::string_view Text) {
-  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
-}
-
-// Streams Text through Engine in pieces of the given sizes (repeated from
-// the start as needed; the last piece is whatever is left).
-std::string RunStream(clsSerpent& Engine, const std::string& Key, const std::string& Text,
-                      bool Decrypt, const std::vector<std::size_t>& Sizes) {
-  if (Decrypt)
-    Engine.BeginDecryptStream(Key, Text.size());
-  else
-    Engine.BeginEncryptStream(Key, Text.size());
-  std::string Result;
-  std::size_t Offset = 0;
-  std::size_t Next = 0;
-  do {
-    const std::size_t Size = std::min(Sizes[Next++ % Sizes.size()], Text.size() - Offset);
-    std::string Output(Size + 16, '\x5A');
-    const std::size_t Written =
-        Engine.StreamPiece(AsBytes(std::string_view(Text).substr(Offset, Size)),
-                           {reinterpret_cast<std::uint8_t*>(Output.data()), Output.size()});
-    Result += Output.substr(0, Written);
-    Offset += Size;
-  } while (Offset < Text.size());
-  return Result;
-}
-
 const std::vector<std::size_t> TextLengths = {0,  1,  15, 16, 17, 31, 32,  33,
                                               47, 48, 49, 63, 64, 65, 100, 255};
 const std::vector<std::vector<std::size_t>> PieceSchedules = {
@@ -126,12 +99,7 @@ TEST(Stream, RefusesPiecesThatBreakTheRules) {
 // A display that throws (the window closed) ends the stream: nothing more is
 // reported and the next piece is refused.
 TEST(Stream, ExceptionFromTheDisplayEndsTheStream) {
-  class Closing : public ProgressRecorder {
-   public:
-    void DoEvents() override {
-      if (++EventRuns == 3) throw std::runtime_error("window closed");
-    }
-  } Display;
+  ClosingDisplay Display(3);
   clsSerpent Engine(&Display);
   int Reports = 0;
   Engine.Progress = [&Reports](std::int16_t&) { ++Reports; };

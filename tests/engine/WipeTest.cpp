@@ -25,10 +25,6 @@ void ExpectWiped(clsSerpentTestAccess& Access, const char* After) {
       << After << ": accumulator";
 }
 
-std::span<const std::uint8_t> AsBytes(const std::string& Text) {
-  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
-}
-
 TEST(Wipe, WholeTextMethodsLeaveNoKeyOrTextBehind) {
   clsSerpent Engine;
   clsSerpentTestAccess Access(Engine);
@@ -65,12 +61,7 @@ TEST(Wipe, StreamsWipeWhenTheyEndAndNotBefore) {
 // A window closed in the middle of a command: the exception ends it, and the
 // state is wiped all the same.
 TEST(Wipe, AbandonedCommandsAreWipedToo) {
-  class Closing : public ProgressRecorder {
-   public:
-    void DoEvents() override {
-      if (++EventRuns == 2) throw std::runtime_error("window closed");
-    }
-  } Display;
+  ClosingDisplay Display(2);
   clsSerpent Engine(&Display);
   clsSerpentTestAccess Access(Engine);
   EXPECT_THROW(Engine.EncryptString(std::string(64, 'a'), "a secret key", false),

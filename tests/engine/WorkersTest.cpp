@@ -10,10 +10,6 @@
 
 namespace {
 
-std::span<const std::uint8_t> AsBytes(std::string_view Text) {
-  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
-}
-
 // Worker counts: one, two, three, and one per core.
 constexpr unsigned WorkerCounts[] = {1, 2, 3, 0};
 
@@ -83,20 +79,7 @@ TEST(Workers, StreamsGiveTheWholeTextsBytesAndReports) {
     clsSerpent Engine(&Log);
     Log.Attach(Engine);
     Engine.SetWorkers(2);
-    if (Decrypt)
-      Engine.BeginDecryptStream("k", Length);
-    else
-      Engine.BeginEncryptStream("k", Length);
-    std::string Result;
-    for (std::size_t Offset = 0; Offset < Length;) {
-      const std::size_t Size = std::min<std::size_t>(16 * 300, Length - Offset);
-      std::string Output(Size + 16, '\0');
-      const std::size_t Written =
-          Engine.StreamPiece(AsBytes(std::string_view(Text).substr(Offset, Size)),
-                             {reinterpret_cast<std::uint8_t*>(Output.data()), Output.size()});
-      Result += Output.substr(0, Written);
-      Offset += Size;
-    }
+    const std::string Result = RunStream(Engine, "k", Text, Decrypt, {16 * 300});
     EXPECT_EQ(Result, Expected) << (Decrypt ? "decrypting" : "encrypting");
     EXPECT_EQ(Log.Entries, Single.Entries) << (Decrypt ? "decrypting" : "encrypting");
   }
@@ -106,12 +89,7 @@ TEST(Workers, StreamsGiveTheWholeTextsBytesAndReports) {
 // through, no block is reported after it, the workers stop (most of the
 // output is never computed) and the engine stays usable.
 TEST(Workers, AbandonStopsTheWorkersAndPropagates) {
-  class Closing : public ProgressRecorder {
-   public:
-    void DoEvents() override {
-      if (++EventRuns == 3) throw std::runtime_error("window closed");
-    }
-  } Display;
+  ClosingDisplay Display(3);
   clsSerpent Engine(&Display);
   int Reports = 0;
   Engine.Progress = [&Reports](std::int16_t&) { ++Reports; };
