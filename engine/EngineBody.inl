@@ -52,6 +52,8 @@ constexpr clsSerpent::KernelTable clsSerpent::TableOf(const char* Name) {
   template void clsSerpent::PutSubkeyWords<K>(std::int16_t, const Word32&, const Word32&,        \
                                               const Word32&, const Word32&);                     \
   template void clsSerpent::MixSubkey<K>(std::int16_t, Word32&, Word32&, Word32&, Word32&);      \
+  template void clsSerpent::EncryptBlocks<K, 2>(const Block128*, Block128*);                     \
+  template void clsSerpent::DecryptBlocks<K, 2>(const Block128*, Block128*);                     \
   template void clsSerpent::EncryptBlocks<K, 3>(const Block128*, Block128*);                     \
   template void clsSerpent::DecryptBlocks<K, 3>(const Block128*, Block128*);                     \
   template void clsSerpent::EncryptBlocks<K, 4>(const Block128*, Block128*);                     \

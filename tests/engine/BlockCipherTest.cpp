@@ -161,7 +161,7 @@ TYPED_TEST(BlockCipher, GroupsGiveEachBlockItsSingleResult) {
 // EncryptString and DecryptString give every block what the single-block
 // operations give it, for odd and even block counts; a partial last block
 // (decryption) keeps the previous block's bytes past the text's end, whether
-// it is decrypted alone or as the second of two.
+// it is decrypted alone or as part of a group.
 TYPED_TEST(BlockCipher, WholeTextsAreTheirBlocksOneByOne) {
   using K = typename TestFixture::K;
   auto& Access = this->Access;

@@ -102,7 +102,7 @@ TEST(EncryptString, ProgressOverEightBlocksRoundsHalvesToEvenAndEndsAt100) {
 }
 
 // One report per block, in block order, whether the blocks are processed
-// two at a time or the last one alone.
+// several side by side or the last ones alone.
 TEST(Progress, OneReportPerBlockInOrderForOddAndEvenCounts) {
   struct Case {
     std::size_t Length;
@@ -258,10 +258,10 @@ TEST(ProgressDisplay, ExceptionFromEventsAbandonsTheCall) {
   EXPECT_EQ(Engine.EncryptString("abc", "key", false), Plain.EncryptString("abc", "key", false));
 }
 
-// An exception from the report of either block of a pair ends the call at
+// An exception from the report of any block of a group ends the call at
 // once: no later block is reported.
-TEST(ProgressDisplay, ExceptionFromEitherBlockOfAPairStopsTheReports) {
-  for (const int ThrowAt : {1, 2, 3, 5}) {
+TEST(ProgressDisplay, ExceptionFromAnyBlockOfAGroupStopsTheReports) {
+  for (const int ThrowAt : {1, 2, 3, 4, 5}) {
     ClosingDisplay Display(ThrowAt);
     clsSerpent Engine(&Display);
     int Reports = 0;
