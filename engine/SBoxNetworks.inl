@@ -480,12 +480,13 @@ void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2, const W& In3
 template <class K, class W>
 void clsSerpent::SBox(int Number, bool Inverse, const W* X, W* Y) {
   using Network = void (clsSerpent::*)(const W&, const W&, const W&, const W&, W&, W&, W&, W&);
-  static constexpr Network Networks[2][8] = {
-      {&clsSerpent::SBox0<K, W>, &clsSerpent::SBox1<K, W>, &clsSerpent::SBox2<K, W>,
-       &clsSerpent::SBox3<K, W>, &clsSerpent::SBox4<K, W>, &clsSerpent::SBox5<K, W>,
-       &clsSerpent::SBox6<K, W>, &clsSerpent::SBox7<K, W>},
-      {&clsSerpent::InvSBox0<K, W>, &clsSerpent::InvSBox1<K, W>, &clsSerpent::InvSBox2<K, W>,
-       &clsSerpent::InvSBox3<K, W>, &clsSerpent::InvSBox4<K, W>, &clsSerpent::InvSBox5<K, W>,
-       &clsSerpent::InvSBox6<K, W>, &clsSerpent::InvSBox7<K, W>}};
-  (this->*Networks[Inverse ? 1 : 0][Number])(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
+  static constexpr Network Networks[16] = {
+      &clsSerpent::SBox0<K, W>,    &clsSerpent::SBox1<K, W>,    &clsSerpent::SBox2<K, W>,
+      &clsSerpent::SBox3<K, W>,    &clsSerpent::SBox4<K, W>,    &clsSerpent::SBox5<K, W>,
+      &clsSerpent::SBox6<K, W>,    &clsSerpent::SBox7<K, W>,    &clsSerpent::InvSBox0<K, W>,
+      &clsSerpent::InvSBox1<K, W>, &clsSerpent::InvSBox2<K, W>, &clsSerpent::InvSBox3<K, W>,
+      &clsSerpent::InvSBox4<K, W>, &clsSerpent::InvSBox5<K, W>, &clsSerpent::InvSBox6<K, W>,
+      &clsSerpent::InvSBox7<K, W>};
+  const Network Chosen = Networks[Number + (Inverse ? 8 : 0)];
+  (this->*Chosen)(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
 }
