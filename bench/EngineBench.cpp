@@ -1,7 +1,7 @@
 // Throughput of the cipher engine: EncryptString and DecryptString on the
 // column kernel chosen for this processor, EncryptString with the SSE2 and the
-// portable kernels forced, one SetKey, and nettle's Serpent in ECB mode on the
-// same sizes as the reference.
+// portable kernels forced, a stream on one, two and all cores, one SetKey,
+// and nettle's Serpent in ECB mode on the same sizes as the reference.
 //
 // The bit-matrix engine needs a fraction of a second per MiB, so the large
 // cases run a fixed, small number of iterations to keep the whole run short.
@@ -9,9 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <nettle/serpent.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "clsSerpent.h"
 #include "clsSerpentTestAccess.h"
@@ -78,6 +81,29 @@ void DecryptString(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
+// The engine alone on Workers worker threads (0: one per core), through a
+// stream of 1 MiB pieces as the file commands use it. The label says how
+// many threads ran.
+void EncryptStreamOnWorkers(benchmark::State& State, unsigned Workers) {
+  const std::string Text = RandomText(State.range(0), 3);
+  std::vector<std::uint8_t> Output(Text.size());
+  clsSerpent Engine;
+  Engine.SetWorkers(Workers);
+  State.SetLabel(std::to_string(Workers == 0 ? std::thread::hardware_concurrency() : Workers) +
+                 " workers");
+  const auto* Bytes = reinterpret_cast<const std::uint8_t*>(Text.data());
+  for (auto _ : State) {
+    Engine.BeginEncryptStream(BenchKey(), Text.size());
+    for (std::size_t Offset = 0; Offset < Text.size(); Offset += MiB) {
+      const std::size_t Size = std::min<std::size_t>(MiB, Text.size() - Offset);
+      Engine.StreamPiece({Bytes + Offset, Size}, {Output.data() + Offset, Output.size() - Offset});
+    }
+    benchmark::DoNotOptimize(Output.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+
 void SetKey(benchmark::State& State) {
   clsSerpent Engine;
   clsSerpentTestAccess Access(Engine);
@@ -109,8 +135,9 @@ void NettleSerpentEcb(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
-// 64 KiB takes a few hundredths of a second with a vector kernel, 8 MiB a few
-// seconds: the larger sizes run a fixed number of iterations.
+// The engine's cases report in milliseconds. 64 KiB takes a few hundredths of
+// a second with a vector kernel, 8 MiB a few seconds: the cases below give
+// the larger sizes a fixed number of iterations.
 void EngineSizes(benchmark::internal::Benchmark* B) {
   B->Unit(benchmark::kMillisecond);
 }
@@ -141,6 +168,28 @@ BENCHMARK_CAPTURE(EncryptString, Portable, Kernel::Portable)
     ->Apply(EngineSizes)
     ->Arg(64 * KiB)
     ->Iterations(3);
+// Wall-clock time, since the work is spread over threads.
+BENCHMARK_CAPTURE(EncryptStreamOnWorkers, OneWorker, 1u)
+    ->Apply(EngineSizes)
+    ->UseRealTime()
+    ->Arg(1 * MiB)
+    ->Arg(64 * MiB)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(EncryptStreamOnWorkers, TwoWorkers, 2u)
+    ->Apply(EngineSizes)
+    ->UseRealTime()
+    ->Arg(1 * MiB)
+    ->Arg(64 * MiB)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(EncryptStreamOnWorkers, AllCores, 0u)
+    ->Apply(EngineSizes)
+    ->UseRealTime()
+    ->Arg(1 * MiB)
+    ->Arg(64 * MiB)
+    ->Iterations(1);
+// The command-line program encrypting a 64 MiB file belongs here, beside the
+// engine figures above, so that one run gives both.
+
 BENCHMARK(SetKey)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(NettleSerpentEcb)
     ->Unit(benchmark::kMillisecond)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "RowsByCount.h"
 #include "Word32.h"
 
 struct Avx2Kernel {
@@ -65,33 +66,15 @@ struct Avx2Kernel {
 
   // R[r] = A[r + n], the last n rows 0.
   [[gnu::always_inline]] static void ShiftRowsUp(const Column& A, Column& R, int n) {
-    Store(R, RowsUpBy<1>(Load(A), n));
+    Store(R, RowsByCount<Avx2Kernel, true>(Load(A), n));
   }
   // R[r] = A[r - n], the first n rows 0.
   [[gnu::always_inline]] static void ShiftRowsDown(const Column& A, Column& R, int n) {
-    Store(R, RowsDownBy<1>(Load(A), n));
+    Store(R, RowsByCount<Avx2Kernel, false>(Load(A), n));
   }
 
- private:
-  // Byte shifts across the two 128-bit lanes need their count as a constant:
-  // these pick the constant; with a constant n the choice folds away.
-  template <int N>
-  [[gnu::always_inline]] static __m256i RowsUpBy(__m256i Cells, int n) {
-    if constexpr (N == 32) {
-      return _mm256_setzero_si256();
-    } else {
-      return n == N ? RowsUp<N>(Cells) : RowsUpBy<N + 1>(Cells, n);
-    }
-  }
-  template <int N>
-  [[gnu::always_inline]] static __m256i RowsDownBy(__m256i Cells, int n) {
-    if constexpr (N == 32) {
-      return _mm256_setzero_si256();
-    } else {
-      return n == N ? RowsDown<N>(Cells) : RowsDownBy<N + 1>(Cells, n);
-    }
-  }
-
+  // The row moves by a constant count, for RowsByCount.
+  [[gnu::always_inline]] static __m256i NoRows() { return _mm256_setzero_si256(); }
   template <int N>
   [[gnu::always_inline]] static __m256i RowsUp(__m256i Cells) {
     const __m256i HighThenZero = _mm256_permute2x128_si256(Cells, Cells, 0x81);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "RowsByCount.h"
 #include "Word32.h"
 
 struct Sse2Kernel {
@@ -85,33 +86,17 @@ struct Sse2Kernel {
 
   // R[r] = A[r + n], the last n rows 0.
   [[gnu::always_inline]] static void ShiftRowsUp(const Column& A, Column& R, int n) {
-    Store(R, RowsUpBy<1>(Load(A), n));
+    Store(R, RowsByCount<Sse2Kernel, true>(Load(A), n));
   }
   // R[r] = A[r - n], the first n rows 0.
   [[gnu::always_inline]] static void ShiftRowsDown(const Column& A, Column& R, int n) {
-    Store(R, RowsDownBy<1>(Load(A), n));
+    Store(R, RowsByCount<Sse2Kernel, false>(Load(A), n));
   }
 
- private:
-  // Byte shifts need their count as a constant: these pick the constant;
-  // with a constant n the choice folds away.
-  template <int N>
-  [[gnu::always_inline]] static Halves RowsUpBy(Halves Cells, int n) {
-    if constexpr (N == 32) {
-      return {_mm_setzero_si128(), _mm_setzero_si128()};
-    } else {
-      return n == N ? RowsUp<N>(Cells) : RowsUpBy<N + 1>(Cells, n);
-    }
+  // The row moves by a constant count, for RowsByCount.
+  [[gnu::always_inline]] static Halves NoRows() {
+    return {_mm_setzero_si128(), _mm_setzero_si128()};
   }
-  template <int N>
-  [[gnu::always_inline]] static Halves RowsDownBy(Halves Cells, int n) {
-    if constexpr (N == 32) {
-      return {_mm_setzero_si128(), _mm_setzero_si128()};
-    } else {
-      return n == N ? RowsDown<N>(Cells) : RowsDownBy<N + 1>(Cells, n);
-    }
-  }
-
   template <int N>
   [[gnu::always_inline]] static Halves RowsUp(Halves C) {
     if constexpr (N < 16) {

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Block128.h"
@@ -17,8 +20,12 @@
 
 class clsSerpent {
  public:
-  // Display may be null: then no display is updated and no events are run.
-  explicit clsSerpent(ProgressDisplay* Display = nullptr);
+  // Window may be null: then no display is updated and no events are run.
+  explicit clsSerpent(ProgressDisplay* Window = nullptr);
+  // Wipes the key-derived state and every buffer that held key or plain text.
+  ~clsSerpent();
+  clsSerpent(const clsSerpent&) = delete;
+  clsSerpent& operator=(const clsSerpent&) = delete;
 
   // Texts are byte strings: one character per byte, NUL is ordinary.
   std::string EncryptString(const std::string& Text, const std::string& Key, bool OutputInHex);
@@ -29,22 +36,75 @@ class clsSerpent {
   // the display shows the value it holds afterwards).
   std::function<void(std::int16_t& Percent)> Progress;
 
+  // ---- Streams: the same block loop over a text that arrives in pieces ----
+  // A stream gives exactly the bytes, Progress reports and display updates
+  // of EncryptString or DecryptString on the whole text, without the whole
+  // text (or its result) ever being in memory at once. Use:
+  //   Engine.BeginEncryptStream(Key, TextLength);
+  //   while (pieces remain) Written = Engine.StreamPiece(Piece, Output);
+  // Offsets and lengths are 64-bit throughout, including the percent.
+
+  // Total length of the encrypted form of TextLength plain bytes: whole
+  // 16-byte blocks, at least one.
+  static std::uint64_t EncryptedLength(std::uint64_t TextLength);
+  // Starts a stream over a text of TextLength bytes that will arrive in
+  // pieces, and sets the key (the round keys are derived here). A stream
+  // begun earlier and not finished is dropped.
+  void BeginEncryptStream(const std::string& Key, std::uint64_t TextLength);
+  void BeginDecryptStream(const std::string& Key, std::uint64_t TextLength);
+  // Processes the next piece of the text and writes its result to Output;
+  // returns how many bytes it wrote.
+  // - Every piece but the last has a length that is a multiple of 16; the
+  //   pieces together are exactly TextLength bytes. The last piece is the
+  //   one that reaches TextLength (for an empty text: one empty piece).
+  // - Encrypting, the last piece is zero-padded to whole blocks: the result
+  //   is the piece's length rounded up to 16 (16 for an empty text).
+  //   Decrypting, the result has the piece's length; a partial last block
+  //   follows the rule of DecryptString (its input keeps the previous
+  //   block's bytes past the end).
+  // - Each block is reported as the whole-text method reports it: Progress,
+  //   the display update (decrypting: only when the display's decrypt switch
+  //   is on) and DoEvents, once per block in order, with the same percents
+  //   and the same last-block rules.
+  // - Output must hold the result. A piece that breaks these rules, or one
+  //   without a running stream, throws std::logic_error and changes nothing.
+  // - An exception from the display propagates and ends the stream.
+  // - When the stream ends (its last piece, or an exception), the round keys
+  //   and every other trace of key and text in the engine are wiped.
+  std::size_t StreamPiece(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
+
+  // ---- Threads ---------------------------------------------------------------
+  // How many worker threads compute the blocks of EncryptString,
+  // DecryptString and StreamPiece: 0 means one per core. A new object uses
+  // one, the calling thread itself. With several, each worker has its own
+  // bit matrix and copy of the round keys; the results, the Progress
+  // reports, the display updates and DoEvents are exactly those of one
+  // worker, and all reports happen on the calling thread, in block order.
+  // An exception from the display stops the workers before it propagates.
+  void SetWorkers(unsigned Count);
+
  private:
   friend class clsSerpentTestAccess;
 
-  // The block operations and the key schedule of one column kernel. The
+  // The key schedule and the block operations of one column kernel. The
   // engine calls them through this table so that the whole cipher, with
-  // every word operation inlined, is compiled once per kernel.
+  // every word operation inlined, is compiled once per kernel (by the
+  // kernel's file, which includes EngineBody.inl).
   struct KernelTable {
     const char* Name;
     std::vector<Word32> (clsSerpent::*ExpandKey)(const Word32 (&KeyWords)[8], std::int16_t Length);
     void (clsSerpent::*EncryptBlock)(const Block128& Input, Block128& Output);
     void (clsSerpent::*DecryptBlock)(const Block128& Input, Block128& Output);
-    void (clsSerpent::*EncryptBlockPair)(const Block128& InputA, const Block128& InputB,
-                                         Block128& OutputA, Block128& OutputB);
-    void (clsSerpent::*DecryptBlockPair)(const Block128& InputA, const Block128& InputB,
-                                         Block128& OutputA, Block128& OutputB);
+    // GroupLanes blocks side by side.
+    void (clsSerpent::*EncryptGroup)(const Block128* Inputs, Block128* Outputs);
+    void (clsSerpent::*DecryptGroup)(const Block128* Inputs, Block128* Outputs);
   };
+  // How many blocks one group runs side by side. Measured with AVX2 on
+  // EncryptString of 1 MiB (processor time): 2 blocks 5.0 MB/s, 3 blocks
+  // 4.9 MB/s, 4 blocks 6.4 MB/s.
+  static constexpr int GroupLanes = 4;
+  template <class K>
+  static constexpr KernelTable TableOf(const char* Name);
   static const KernelTable PortableTable;
 #if QUENMIRE_X86_KERNELS
   static const KernelTable Sse2Table;
@@ -65,30 +125,33 @@ class clsSerpent {
   void UnpackWord(const Word32& W, std::int16_t c);
   template <class K>
   void PackWord(Word32& Destination, std::int16_t c);
-  template <class K>
-  Word32 NotWord(const Word32& P);
-  template <class K>
-  Word32 AndWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 OrWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 XorWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 ShiftLeftWord(const Word32& P, std::int16_t n);
-  template <class K>
-  Word32 ShiftRightWord(const Word32& P, std::int16_t n);
-  template <class K>
-  Word32 RotateLeftWord(const Word32& P, std::int16_t n);
-  template <class K>
-  Word32 RotateRightWord(const Word32& P, std::int16_t n);
+  // The operations the rounds use take W = Word32 for one block, or
+  // WordLanes<N> for the words of the same position in N independent blocks
+  // (see EachLane).
+  template <class K, class W = Word32>
+  W NotWord(const W& P);
+  template <class K, class W = Word32>
+  W AndWord(const W& P, const W& Q);
+  template <class K, class W = Word32>
+  W OrWord(const W& P, const W& Q);
+  template <class K, class W = Word32>
+  W XorWord(const W& P, const W& Q);
+  template <class K, class W = Word32>
+  W ShiftLeftWord(const W& P, std::int16_t n);
+  template <class K, class W = Word32>
+  W ShiftRightWord(const W& P, std::int16_t n);
+  template <class K, class W = Word32>
+  W RotateLeftWord(const W& P, std::int16_t n);
+  template <class K, class W = Word32>
+  W RotateRightWord(const W& P, std::int16_t n);
   template <class K>
   Word32 AddWord(const Word32& P, const Word32& Q);
   template <class K>
   Word32 NegateWord(const Word32& P);
   template <class K>
   Word32 SubtractWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 SwapBytesWord(const Word32& P);
+  template <class K, class W = Word32>
+  W SwapBytesWord(const W& P);
   void WordFromByte(Word32& Destination, std::uint8_t b);
   void WordFromBytes(Word32& Destination, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                      std::uint8_t b3);
@@ -102,36 +165,34 @@ class clsSerpent {
     __asm__ __volatile__("" : : "m"(BitMatrix), "m"(ByteBits));
   }
 
-  // ---- Word operations on two independent blocks at once ----------------
-  // The state word of the same position in two blocks. Each pair operation
-  // is the word operation of the same name done for A and then for B (a
-  // rotation or byte swap step by step, each step for A then B), so the
-  // processor finds two independent chains of matrix work side by side. The
-  // matrix holds what the last word operation, the one for B, leaves.
-  struct WordPair {
-    Word32 A, B;
+  // ---- Several blocks side by side ----------------------------------------
+  template <int N>
+  struct WordLanes {
+    Word32 Lane[N];
   };
-  template <class K>
-  WordPair NotWord(const WordPair& P);
-  template <class K>
-  WordPair AndWord(const WordPair& P, const WordPair& Q);
-  template <class K>
-  WordPair OrWord(const WordPair& P, const WordPair& Q);
-  template <class K>
-  WordPair XorWord(const WordPair& P, const WordPair& Q);
-  // Both words combined with the same word Q (a round key word).
-  template <class K>
-  WordPair XorWord(const WordPair& P, const Word32& Q);
-  template <class K>
-  WordPair ShiftLeftWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair ShiftRightWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair RotateLeftWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair RotateRightWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair SwapBytesWord(const WordPair& P);
+  // The state word type of N blocks side by side.
+  template <int N>
+  using LanesOf = std::conditional_t<N == 1, Word32, WordLanes<N>>;
+  // Op on every lane of P (and Q) in lane order; for a Word32, Op once.
+  template <class F>
+  static Word32 EachLane(const Word32& P, F&& Op);
+  template <int N, class F>
+  static WordLanes<N> EachLane(const WordLanes<N>& P, F&& Op);
+  template <class F>
+  static Word32 EachLane(const Word32& P, const Word32& Q, F&& Op);
+  template <int N, class F>
+  static WordLanes<N> EachLane(const WordLanes<N>& P, const WordLanes<N>& Q, F&& Op);
+  // The word P in every lane (a round key word or a mask for all blocks).
+  template <class W>
+  static W Broadcast(const Word32& P) {
+    if constexpr (std::is_same_v<W, Word32>) {
+      return P;
+    } else {
+      W Result;
+      for (Word32& Lane : Result.Lane) Lane = P;
+      return Result;
+    }
+  }
 
   // ---- Bytes and texts into words (plain byte moves) ----------------------
   void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count);
@@ -141,7 +202,6 @@ class clsSerpent {
                     std::size_t Offset, std::size_t Count);
 
   // ---- S-box networks and linear transforms -----------------------------
-  // W is Word32 for one block or WordPair for two blocks at once.
 #define QUENMIRE_DECLARE_NETWORK(Name) \
   template <class K, class W = Word32> \
   void Name(const W& X0, const W& X1, const W& X2, const W& X3, W& Y0, W& Y1, W& Y2, W& Y3);
@@ -162,6 +222,10 @@ class clsSerpent {
   QUENMIRE_DECLARE_NETWORK(InvSBox6)
   QUENMIRE_DECLARE_NETWORK(InvSBox7)
 #undef QUENMIRE_DECLARE_NETWORK
+  // The forward network Number (0 to 7), or its inverse, from the four words
+  // X to the four words Y.
+  template <class K, class W = Word32>
+  void SBox(int Number, bool Inverse, const W* X, W* Y);
   template <class K, class W = Word32>
   void LinearTransform(W& X0, W& X1, W& X2, W& X3);
   template <class K, class W = Word32>
@@ -184,21 +248,26 @@ class clsSerpent {
   void DecryptBlock(const Block128& Input, Block128& Output);
   template <class K, class W = Word32>
   void MixSubkey(std::int16_t Row, W& X0, W& X1, W& X2, W& X3);
-  // Two independent blocks, each with the result EncryptBlock or DecryptBlock
+  // N independent blocks, each with the result EncryptBlock or DecryptBlock
   // gives it, computed with their word operations interleaved. The outputs
-  // are written only after both inputs have been read.
-  template <class K>
-  void EncryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
-                        Block128& OutputB);
-  template <class K>
-  void DecryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
-                        Block128& OutputB);
+  // are written only after all inputs have been read.
+  template <class K, int N>
+  void EncryptBlocks(const Block128* Inputs, Block128* Outputs);
+  template <class K, int N>
+  void DecryptBlocks(const Block128* Inputs, Block128* Outputs);
+  // The state of N blocks: word j of the state is word 3 - j of each block
+  // with its bytes reversed; storing undoes both.
+  template <class K, class W, int N>
+  void LoadState(const Block128* Inputs, W* State);
+  template <class K, class W, int N>
+  void StoreState(const W* State, Block128* Outputs);
 
   // ---- Buffer methods -----------------------------------------------------
   void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count);
   void ResetBuffer();
   void AppendToBuffer(std::string_view Piece, std::int32_t Length);
   std::string BufferToText();
+  void GrowStorage(std::size_t Size);
   std::string TextToHex(const std::string& Text);
   std::string HexToText(const std::string& Text);
   // Reports one processed block: raises Progress, updates the display (when
@@ -206,6 +275,48 @@ class clsSerpent {
   // pending window events run.
   void ReportBlock(std::int16_t Percent, bool Decrypting);
   void UpdateDisplay(std::int16_t Percent);
+  // Offset / Total * 100 in double precision, rounded to the nearest integer,
+  // a value exactly halfway going to the even neighbour.
+  static std::int16_t PercentOf(std::uint64_t Offset, std::uint64_t Total);
+  // The percent reported for the block at Offset of the running stream.
+  std::int16_t BlockPercent(std::uint64_t Offset) const;
+  // Overwrites what a command leaves of the key and the texts: the round
+  // keys, the bit matrix, ByteBits, the accumulator's storage and the stream
+  // state. Runs when EncryptString, DecryptString or a stream ends (also by an
+  // exception) and when the object ends.
+  void WipeCommandState();
+  class CommandEnd;
+  // The block loop shared by the whole-text methods and the streams: the
+  // blocks of Input (whole blocks; a partial last block only when decrypting)
+  // into Output, each reported in order.
+  void RunBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
+  void RunBlocksOnWorkers(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output,
+                          std::size_t Blocks);
+  Block128 InputBlock(std::span<const std::uint8_t> Input, std::size_t i, const Block128& Carry,
+                      bool Decrypting);
+  void ComputeBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output,
+                     std::size_t First, std::size_t Count, const Block128& Carry, bool Decrypting);
+  // Reports blocks First to First + Count - 1 of the running piece.
+  void ReportBlocks(std::size_t First, std::size_t Count);
+  // How many blocks a worker takes at a time: small enough that an abandoned
+  // command stops its workers within a few milliseconds, large enough that
+  // handing out work costs nothing measurable.
+  static constexpr std::size_t TaskBlocks = 256;
+  void BeginStream(const std::string& Key, std::uint64_t TextLength, bool Decrypting);
+
+  // The state of the running stream. Total is the length the percents refer
+  // to (the encrypted length when encrypting, the text length when
+  // decrypting); Offset is where the next block starts. CarryBlock is the
+  // input block of the last block processed, which a partial last block of
+  // a decryption starts from.
+  struct StreamState {
+    bool Running = false;
+    bool Decrypting = false;
+    std::uint64_t TextLength = 0;
+    std::uint64_t Total = 0;
+    std::uint64_t Offset = 0;
+    Block128 CarryBlock = {};
+  };
 
   // ---- Members -------------------------------------------------------------
   alignas(32) std::uint8_t BitMatrix[4][32] = {};
@@ -216,4 +327,6 @@ class clsSerpent {
   std::int32_t BufferCapacity = 0;
   ProgressDisplay* Display;
   const KernelTable* Kernel;
+  StreamState Stream;
+  unsigned Workers = 1;
 };

@@ -102,7 +102,7 @@ TEST(EncryptString, ProgressOverEightBlocksRoundsHalvesToEvenAndEndsAt100) {
 }
 
 // One report per block, in block order, whether the blocks are processed
-// two at a time or the last one alone.
+// several side by side or the last ones alone.
 TEST(Progress, OneReportPerBlockInOrderForOddAndEvenCounts) {
   struct Case {
     std::size_t Length;
@@ -248,12 +248,7 @@ TEST(ProgressDisplay, ShowsThePercentAsLeftByTheProgressHandler) {
 // A window closed in the middle of a command abandons it: the exception from
 // the display passes through the engine.
 TEST(ProgressDisplay, ExceptionFromEventsAbandonsTheCall) {
-  class Closing : public ProgressRecorder {
-   public:
-    void DoEvents() override {
-      if (++EventRuns == 2) throw std::runtime_error("window closed");
-    }
-  } Display;
+  ClosingDisplay Display(2);
   clsSerpent Engine(&Display);
   EXPECT_THROW(Engine.EncryptString(std::string(64, 'a'), "key", false), std::runtime_error);
   EXPECT_EQ(Display.EventRuns, 2);
@@ -263,18 +258,11 @@ TEST(ProgressDisplay, ExceptionFromEventsAbandonsTheCall) {
   EXPECT_EQ(Engine.EncryptString("abc", "key", false), Plain.EncryptString("abc", "key", false));
 }
 
-// An exception from the report of either block of a pair ends the call at
+// An exception from the report of any block of a group ends the call at
 // once: no later block is reported.
-TEST(ProgressDisplay, ExceptionFromEitherBlockOfAPairStopsTheReports) {
-  for (const int ThrowAt : {1, 2, 3, 5}) {
-    class Closing : public ProgressRecorder {
-     public:
-      explicit Closing(int At) : At(At) {}
-      void DoEvents() override {
-        if (++EventRuns == At) throw std::runtime_error("window closed");
-      }
-      int At;
-    } Display(ThrowAt);
+TEST(ProgressDisplay, ExceptionFromAnyBlockOfAGroupStopsTheReports) {
+  for (const int ThrowAt : {1, 2, 3, 4, 5}) {
+    ClosingDisplay Display(ThrowAt);
     clsSerpent Engine(&Display);
     int Reports = 0;
     Engine.Progress = [&Reports](std::int16_t&) { ++Reports; };

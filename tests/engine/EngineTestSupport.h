@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -136,4 +140,92 @@ inline std::string Bytes(std::initializer_list<int> Values) {
   std::string Text;
   for (const int Value : Values) Text.push_back(static_cast<char>(Value));
   return Text;
+}
+
+inline std::string Tagged(char Tag, const std::string& Value) {
+  std::string Entry(1, Tag);
+  Entry.append(Value);
+  return Entry;
+}
+
+// Every report in the order the engine made it: Progress, bar, label and
+// events in one sequence. Counts the reports that came from another thread
+// than the one that made the log.
+class ReportLog : public ProgressDisplay {
+ public:
+  explicit ReportLog(bool DecryptSwitch) : SwitchOn(DecryptSwitch) {}
+  void Attach(clsSerpent& Engine) {
+    Engine.Progress = [this](std::int16_t& Percent) { Add(Tagged('P', std::to_string(Percent))); };
+  }
+  void SetBarValue(int Percent) override { Add(Tagged('B', std::to_string(Percent))); }
+  void SetPercentText(const std::string& Text) override {
+    Label = Text;
+    Add(Tagged('L', Text));
+  }
+  std::string PercentText() const override {
+    if (std::this_thread::get_id() != Owner) ++OffThread;
+    return Label;
+  }
+  bool DecryptDisplayOn() const override {
+    if (std::this_thread::get_id() != Owner) ++OffThread;
+    return SwitchOn;
+  }
+  void DoEvents() override { Add("E"); }
+
+  bool SwitchOn;
+  std::string Label;
+  std::vector<std::string> Entries;
+  mutable int OffThread = 0;
+
+ private:
+  void Add(std::string Entry) {
+    if (std::this_thread::get_id() != Owner) ++OffThread;
+    Entries.push_back(std::move(Entry));
+  }
+  std::thread::id Owner = std::this_thread::get_id();
+};
+
+// The text of Length bytes with varied values.
+inline std::string Sample(std::size_t Length) {
+  std::string Text(Length, '\0');
+  for (std::size_t i = 0; i < Length; ++i) Text[i] = static_cast<char>(i * 101 + 7);
+  return Text;
+}
+
+// A display whose DoEvents throws at its ThrowAt-th call: a window closed in
+// the middle of a command.
+class ClosingDisplay : public ProgressRecorder {
+ public:
+  explicit ClosingDisplay(int ThrowAt) : At(ThrowAt) {}
+  void DoEvents() override {
+    if (++EventRuns == At) throw std::runtime_error("window closed");
+  }
+  int At;
+};
+
+inline std::span<const std::uint8_t> AsBytes(std::string_view Text) {
+  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
+}
+
+// Streams Text through Engine in pieces of the given sizes (repeated from
+// the start as needed; the last piece is whatever is left).
+inline std::string RunStream(clsSerpent& Engine, const std::string& Key, const std::string& Text,
+                             bool Decrypt, const std::vector<std::size_t>& Sizes) {
+  if (Decrypt)
+    Engine.BeginDecryptStream(Key, Text.size());
+  else
+    Engine.BeginEncryptStream(Key, Text.size());
+  std::string Result;
+  std::size_t Offset = 0;
+  std::size_t Next = 0;
+  do {
+    const std::size_t Size = std::min(Sizes[Next++ % Sizes.size()], Text.size() - Offset);
+    std::string Output(Size + 16, '\x5A');
+    const std::size_t Written =
+        Engine.StreamPiece(AsBytes(std::string_view(Text).substr(Offset, Size)),
+                           {reinterpret_cast<std::uint8_t*>(Output.data()), Output.size()});
+    Result += Output.substr(0, Written);
+    Offset += Size;
+  } while (Offset < Text.size());
+  return Result;
 }
