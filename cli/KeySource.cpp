@@ -25,8 +25,8 @@ void RemoveOneNewline(std::string& Text) {
   }
 }
 
-// Reads up to Limit bytes from Fd, stopping after a newline when
-// StopAtNewline. Returns false with errno set on a read error.
+// Reads from Fd until its end, or after a newline when StopAtNewline, keeping
+// at most KeyReadLimit + 1 bytes. Returns false with errno set on a read error.
 bool ReadText(int Fd, std::string& Text, bool StopAtNewline) {
   char Byte = 0;
   for (;;) {

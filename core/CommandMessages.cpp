@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "KeyText.h"
+#include "FormatFacts.h"
 
 namespace quenmire {
 

@@ -4,6 +4,7 @@
 
 #include "CommandChecks.h"
 #include "FileCommandsWithCalls.h"
+#include "FormatFacts.h"
 #include "ReadWholeFile.h"
 #include "ReplaceFile.h"
 #include "TextFunctions.h"
@@ -13,15 +14,11 @@ namespace quenmire {
 
 namespace {
 
-const std::string EncryptedExtension = ".qnm";
-
 // The probe decrypts this much of the file: the key lies in its first 32 bytes.
 constexpr std::size_t ProbeLength = 40;
 
 bool HasEncryptedName(const std::string& Path) {
-  return Path.size() >= EncryptedExtension.size() &&
-         Path.compare(Path.size() - EncryptedExtension.size(), EncryptedExtension.size(),
-                      EncryptedExtension) == 0;
+  return Path.ends_with(EncryptedExtension);
 }
 
 // Tells the caller that the full decryption runs, for as long as it runs,
@@ -46,10 +43,11 @@ class FullDecryptionScope {
 CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls) {
   std::string KeyBytes;
-  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, KeyBytes)) return *Refusal;
+  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes))
+    return *Refusal;
   if (!HasEncryptedName(Path)) return NotEncryptedNameResult(Path);
-  const std::string TargetPath = DelFromRight(EncryptedExtension, Path);
-  if (auto Refusal = CheckTargetFree(TargetPath, Path)) return *Refusal;
+  const std::string TargetPath = DelFromRight(std::string(EncryptedExtension), Path);
+  if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) return *Refusal;
 
   if (Hooks.AboutToRead) Hooks.AboutToRead();
   FileContents File;

@@ -3,6 +3,7 @@
 
 #include "CommandChecks.h"
 #include "FileCommandsWithCalls.h"
+#include "FormatFacts.h"
 #include "ReadWholeFile.h"
 #include "ReplaceFile.h"
 #include "clsSerpent.h"
@@ -21,9 +22,10 @@ std::size_t PaddedLength(std::size_t Length) {
 CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls) {
   std::string KeyBytes;
-  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, Key, KeyBytes)) return *Refusal;
-  const std::string TargetPath = Path + ".qnm";
-  if (auto Refusal = CheckTargetFree(TargetPath, Path)) return *Refusal;
+  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, Key, Calls, KeyBytes))
+    return *Refusal;
+  const std::string TargetPath = Path + std::string(EncryptedExtension);
+  if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) return *Refusal;
 
   if (Hooks.AboutToRead) Hooks.AboutToRead();
   FileContents File;

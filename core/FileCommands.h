@@ -1,7 +1,6 @@
 #pragma once
-// PUBLIC INTERFACE of the file commands. The core helper implements it (and
-// may add to it); the window and the command-line program are written
-// against it, so changes here must stay compatible.
+// The file commands that the window and the command-line program run: the
+// checks, the cipher work and the replacement of the file.
 
 #include <functional>
 #include <string>

@@ -25,7 +25,7 @@ int ReadWholeFile(const std::string& Path, const FileSystemCalls& Calls, FileCon
   ScopedFd Closer(Fd, Calls);
 
   struct stat Status {};
-  if (fstat(Fd, &Status) != 0) return errno;
+  if (Calls.FStat(Fd, &Status) != 0) return errno;
   if (!S_ISREG(Status.st_mode)) return EINVAL;
   Contents.Mode = Status.st_mode;
   Contents.ModifiedTime = Status.st_mtim;

@@ -85,13 +85,24 @@ int RenameWithoutReplacing(int Dir, const std::string& From, const std::string& 
                            const FileSystemCalls& Calls) {
   if (Calls.RenameNoReplace(Dir, From.c_str(), To.c_str()) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (Calls.LinkAt(Dir, From.c_str(), To.c_str()) != 0) return errno;
+  if (Calls.LinkAt(Dir, From.c_str(), Dir, To.c_str(), 0) != 0) return errno;
   if (Calls.UnlinkAt(Dir, From.c_str()) != 0) {
     const int Error = errno;
     Calls.UnlinkAt(Dir, To.c_str());  // the link just made: back to the state before
     return Error;
   }
   return 0;
+}
+
+// Removes the unfinished temporary file after a failure. When that fails too,
+// the failure's message names the file, so the user can remove it.
+CommandResult Discard(CommandResult Failure, int Dir, const std::string& Folder,
+                      const std::string& Name, const FileSystemCalls& Calls) {
+  if (Calls.UnlinkAt(Dir, Name.c_str()) != 0 && errno != ENOENT) {
+    Failure.Message += " The unfinished file " + Quoted(Folder + "/" + Name) +
+                       " could not be removed: " + std::strerror(errno) + ".";
+  }
+  return Failure;
 }
 
 }  // namespace
@@ -123,17 +134,18 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, CommandKind Kind,
   }
   std::string Step;
   if (const int Error = CompleteTemporaryFile(Fd, Request, Calls, Step); Error != 0) {
-    Calls.UnlinkAt(Dir, TemporaryName.c_str());
-    return FailedResult(Step, Error, OriginalPath);
+    return Discard(FailedResult(Step, Error, OriginalPath), Dir, Original.Folder, TemporaryName,
+                   Calls);
   }
 
   // 2. The target name, made durable.
   if (const int Error = RenameWithoutReplacing(Dir, TemporaryName, Target.Name, Calls);
       Error != 0) {
-    Calls.UnlinkAt(Dir, TemporaryName.c_str());
-    if (Error == EEXIST) return TargetExistsResult(Request.TargetPath);
-    return FailedResult("Cannot name the new file " + Quoted(Request.TargetPath), Error,
-                        OriginalPath);
+    return Discard(Error == EEXIST
+                       ? TargetExistsResult(Request.TargetPath)
+                       : FailedResult("Cannot name the new file " + Quoted(Request.TargetPath),
+                                      Error, OriginalPath),
+                   Dir, Original.Folder, TemporaryName, Calls);
   }
   if (Calls.FSync(Dir) != 0) {
     const int Error = errno;

@@ -14,7 +14,6 @@ class ScopedFd {
   ~ScopedFd() {
     if (Fd_ >= 0) Calls_.Close(Fd_);
   }
-  int Get() const { return Fd_; }
 
  private:
   int Fd_;

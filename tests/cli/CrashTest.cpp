@@ -42,9 +42,9 @@ Seconds TimeRun(const std::vector<std::string>& Arguments) {
 std::size_t ChooseFileSize(const std::string& Folder, const std::string& KeyFile) {
   const std::string Probe = Folder + "/probe";
   WriteBytes(Probe, testing::RandomBytes(SmallestFile, 1));
-  const double Seconds = TimeRun({"encrypt", "--key-file", KeyFile, Probe}).count();
+  const double Elapsed = TimeRun({"encrypt", "--key-file", KeyFile, Probe}).count();
   std::filesystem::remove(Probe + ".qnm");
-  const double BytesPerSecond = static_cast<double>(SmallestFile) / std::max(Seconds, 1e-3);
+  const double BytesPerSecond = static_cast<double>(SmallestFile) / std::max(Elapsed, 1e-3);
   const auto Size = static_cast<std::size_t>(BytesPerSecond * TargetRunTime);
   return std::clamp(Size, SmallestFile, LargestFile);
 }

@@ -25,7 +25,7 @@ bool IsFolder(int Fd) {
 }
 
 // Where the injected failure leaves the files.
-enum class Leaves { OriginalOnly, Both };
+enum class Leaves { OriginalOnly, OriginalAndTemporary, Both };
 
 struct FailurePoint {
   const char* Name;
@@ -135,14 +135,30 @@ const std::vector<FailurePoint>& FailurePoints() {
          C.LinkAt = FailOnce(C.LinkAt, Always, EPERM);
        },
        CommandStatus::Failed, "Cannot name the new file", EPERM, Leaves::OriginalOnly},
-      {"NoRenameFlagThenTemporaryStays",
+      {"NoRenameFlagThenTemporaryRemovalFailsOnce",
        [](FileSystemCalls& C) {
+         // The temporary name cannot be dropped after the link: the link is
+         // taken back and the second removal of the temporary file works.
          C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, ENOSYS);
          C.UnlinkAt = FailOnce(
              C.UnlinkAt,
              [](int, const char* Name) { return std::strncmp(Name, ".quenmire-", 10) == 0; }, EIO);
        },
        CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
+      {"NoRenameFlagThenTemporaryStays",
+       [](FileSystemCalls& C) {
+         // No removal of the temporary file works: it stays, and the message
+         // names it so that the user can remove it.
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, ENOSYS);
+         C.UnlinkAt = [](int Dir, const char* Name) {
+           if (std::strncmp(Name, ".quenmire-", 10) == 0) {
+             errno = EIO;
+             return -1;
+           }
+           return SystemCalls().UnlinkAt(Dir, Name);
+         };
+       },
+       CommandStatus::Failed, "could not be removed", EIO, Leaves::OriginalAndTemporary},
       {"FolderSyncAfterRename", [](FileSystemCalls& C) { C.FSync = FailFolderSync(1, EIO); },
        CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
       {"RemoveOriginal",
@@ -193,6 +209,16 @@ TEST_P(ReplaceFileFailure, KeepsEveryByteUnderAName) {
             << Result.Message;
       }
       break;
+    case Leaves::OriginalAndTemporary: {
+      const std::vector<std::string> Names = FolderNames(Folder.Path());
+      ASSERT_EQ(Names.size(), 2u);
+      EXPECT_TRUE(Names[0].starts_with(".quenmire-")) << Names[0];
+      EXPECT_EQ(Names[1], "plain.txt");
+      EXPECT_EQ(ReadBytes(Original), OldBytes);
+      EXPECT_NE(Result.Message.find(testing::InQuotes(Folder / Names[0])), std::string::npos)
+          << Result.Message;
+      break;
+    }
     case Leaves::Both:
       EXPECT_EQ(FolderNames(Folder.Path()),
                 (std::vector<std::string>{"plain.txt", "plain.txt.qnm"}));
