@@ -2,7 +2,7 @@
 
 #include "clsSerpent.h"
 
-clsSerpent::clsSerpent(ProgressDisplay* Display) : Display(Display), Kernel(&BestKernel()) {}
+clsSerpent::clsSerpent(ProgressDisplay* Window) : Display(Window), Kernel(&BestKernel()) {}
 
 const clsSerpent::KernelTable& clsSerpent::BestKernel() {
 #if QUENMIRE_X86_KERNELS

@@ -17,8 +17,8 @@
 
 class clsSerpent {
  public:
-  // Display may be null: then no display is updated and no events are run.
-  explicit clsSerpent(ProgressDisplay* Display = nullptr);
+  // Window may be null: then no display is updated and no events are run.
+  explicit clsSerpent(ProgressDisplay* Window = nullptr);
 
   // Texts are byte strings: one character per byte, NUL is ordinary.
   std::string EncryptString(const std::string& Text, const std::string& Key, bool OutputInHex);
@@ -28,6 +28,41 @@ class clsSerpent {
   // Raised once per block with the percent (may be changed by the handler;
   // the display shows the value it holds afterwards).
   std::function<void(std::int16_t& Percent)> Progress;
+
+  // ---- Streams: the same block loop over a text that arrives in pieces ----
+  // A stream gives exactly the bytes, Progress reports and display updates
+  // of EncryptString or DecryptString on the whole text, without the whole
+  // text (or its result) ever being in memory at once. Use:
+  //   Engine.BeginEncryptStream(Key, TextLength);
+  //   while (pieces remain) Written = Engine.StreamPiece(Piece, Output);
+  // Offsets and lengths are 64-bit throughout, including the percent.
+
+  // Total length of the encrypted form of TextLength plain bytes: whole
+  // 16-byte blocks, at least one.
+  static std::uint64_t EncryptedLength(std::uint64_t TextLength);
+  // Starts a stream over a text of TextLength bytes that will arrive in
+  // pieces, and sets the key (the round keys are derived here). A stream
+  // begun earlier and not finished is dropped.
+  void BeginEncryptStream(const std::string& Key, std::uint64_t TextLength);
+  void BeginDecryptStream(const std::string& Key, std::uint64_t TextLength);
+  // Processes the next piece of the text and writes its result to Output;
+  // returns how many bytes it wrote.
+  // - Every piece but the last has a length that is a multiple of 16; the
+  //   pieces together are exactly TextLength bytes. The last piece is the
+  //   one that reaches TextLength (for an empty text: one empty piece).
+  // - Encrypting, the last piece is zero-padded to whole blocks: the result
+  //   is the piece's length rounded up to 16 (16 for an empty text).
+  //   Decrypting, the result has the piece's length; a partial last block
+  //   follows the rule of DecryptString (its input keeps the previous
+  //   block's bytes past the end).
+  // - Each block is reported as the whole-text method reports it: Progress,
+  //   the display update (decrypting: only when the display's decrypt switch
+  //   is on) and DoEvents, once per block in order, with the same percents
+  //   and the same last-block rules.
+  // - Output must hold the result. A piece that breaks these rules, or one
+  //   without a running stream, throws std::logic_error and changes nothing.
+  // - An exception from the display propagates and ends the stream.
+  std::size_t StreamPiece(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
 
  private:
   friend class clsSerpentTestAccess;
@@ -206,6 +241,30 @@ class clsSerpent {
   // pending window events run.
   void ReportBlock(std::int16_t Percent, bool Decrypting);
   void UpdateDisplay(std::int16_t Percent);
+  // Offset / Total * 100 in double precision, rounded to the nearest integer,
+  // a value exactly halfway going to the even neighbour.
+  static std::int16_t PercentOf(std::uint64_t Offset, std::uint64_t Total);
+  // The percent reported for the block at Offset of the running stream.
+  std::int16_t BlockPercent(std::uint64_t Offset) const;
+  // The block loop shared by the whole-text methods and the streams: the
+  // blocks of Input (whole blocks; a partial last block only when decrypting)
+  // into Output, each reported in order.
+  void RunBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
+  void BeginStream(const std::string& Key, std::uint64_t TextLength, bool Decrypting);
+
+  // The state of the running stream. Total is the length the percents refer
+  // to (the encrypted length when encrypting, the text length when
+  // decrypting); Offset is where the next block starts. CarryBlock is the
+  // input block of the last block processed, which a partial last block of
+  // a decryption starts from.
+  struct StreamState {
+    bool Running = false;
+    bool Decrypting = false;
+    std::uint64_t TextLength = 0;
+    std::uint64_t Total = 0;
+    std::uint64_t Offset = 0;
+    Block128 CarryBlock = {};
+  };
 
   // ---- Members -------------------------------------------------------------
   alignas(32) std::uint8_t BitMatrix[4][32] = {};
@@ -216,4 +275,5 @@ class clsSerpent {
   std::int32_t BufferCapacity = 0;
   ProgressDisplay* Display;
   const KernelTable* Kernel;
+  StreamState Stream;
 };

@@ -230,6 +230,11 @@ class clsSerpentTestAccess {
     return S.HexToText(Text);
   }
 
+  // The percent of the block at Offset of a text whose percents refer to Total.
+  static std::int16_t PercentOf(std::uint64_t Offset, std::uint64_t Total) {
+    return clsSerpent::PercentOf(Offset, Total);
+  }
+
  private:
   clsSerpent& S;
 };
