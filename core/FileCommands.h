@@ -21,7 +21,8 @@ enum class CommandStatus {
   WrongKey,          // decrypt: the probe refused the key ("Incorrect key or file ...", "Error")
   TargetExists,      // the name the result would take is already used; nothing touched
   Failed,            // read/memory/write/fsync/rename failed; original intact, message says why
-  OriginalNotRemoved  // result complete under NewPath, but the original could not be removed
+  OriginalNotRemoved,  // result complete under NewPath, but the original could not be removed
+  FileChanged          // the file changed while the command ran; it was left as it is, no result
 };
 
 struct CommandResult {
@@ -47,6 +48,8 @@ struct CommandHooks {
   // Decrypt only: called with true before the full decryption and with
   // false after it (the window checks and unchecks Check2).
   std::function<void(bool)> SetFullDecryption;
+  // Worker threads for the cipher; 0 uses every core.
+  unsigned Workers = 0;
 };
 
 // Key is the key as typed, in UTF-8. Path is a native path (UTF-8 bytes).

@@ -207,8 +207,13 @@ const InjectedFailure Failures[] = {
        };
      },
      CommandStatus::Failed, "Cannot use the name"},
-    {"RenameFails",
+    {"NamingFails",
      [](FileSystemCalls& C) {
+       // Neither the unnamed file nor a temporary one can take the name.
+       C.LinkAt = [](int, const char*, int, const char*, int) {
+         errno = EIO;
+         return -1;
+       };
        C.RenameNoReplace = [](int, const char*, const char*) {
          errno = EIO;
          return -1;
