@@ -109,8 +109,9 @@ void NettleSerpentEcb(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
-// 64 KiB takes a few hundredths of a second with a vector kernel, 8 MiB a few
-// seconds: the larger sizes run a fixed number of iterations.
+// The engine's cases report in milliseconds. 64 KiB takes a few hundredths of
+// a second with a vector kernel, 8 MiB a few seconds: the cases below give
+// the larger sizes a fixed number of iterations.
 void EngineSizes(benchmark::internal::Benchmark* B) {
   B->Unit(benchmark::kMillisecond);
 }

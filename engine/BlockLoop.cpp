@@ -5,20 +5,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SecureWipe.h"
 #include "clsSerpent.h"
 
-// Blocks are computed two at a time while there are two (their word
-// operations interleaved), then a last odd block alone; each is reported on
+// Blocks are computed GroupLanes at a time while there are that many (their
+// word operations interleaved), the rest one by one; each is reported on
 // its own, in order, once the group is stored. Output has the length of the
 // result: whole blocks, or a partial last block when decrypting, of which
 // only the bytes that fit are stored. An encryption block starts as zeros, so
 // the bytes past the end of a partial last piece are its zero padding; a
 // decryption block starts as the input of the block before it.
 void clsSerpent::RunBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output) {
-  constexpr std::size_t Lanes = 2;
+  constexpr std::size_t Lanes = GroupLanes;
   const std::size_t Blocks = (Output.size() + 15) / 16;
   Block128 In[Lanes] = {};
   Block128 Out[Lanes] = {};
+  // The blocks hold plain text on one side: wiped however the loop ends.
+  struct WipeBlocks {
+    Block128 (&In)[Lanes];
+    Block128 (&Out)[Lanes];
+    ~WipeBlocks() {
+      SecureWipe(In, sizeof In);
+      SecureWipe(Out, sizeof Out);
+    }
+  } const Wipe{In, Out};
   for (std::size_t First = 0; First < Blocks; First += Lanes) {
     const std::size_t Count = std::min(Lanes, Blocks - First);
     for (std::size_t i = 0; i < Count; ++i) {
@@ -26,15 +36,11 @@ void clsSerpent::RunBlocks(std::span<const std::uint8_t> Input, std::span<std::u
       BytesToBlock(In[i].Words, Input, (First + i) * 16, 16);
       Stream.CarryBlock = In[i];
     }
-    if (Count == 2) {
-      if (Stream.Decrypting)
-        (this->*Kernel->DecryptBlockPair)(In[0], In[1], Out[0], Out[1]);
-      else
-        (this->*Kernel->EncryptBlockPair)(In[0], In[1], Out[0], Out[1]);
-    } else if (Stream.Decrypting) {
-      (this->*Kernel->DecryptBlock)(In[0], Out[0]);
+    if (Count == Lanes) {
+      (this->*(Stream.Decrypting ? Kernel->DecryptGroup : Kernel->EncryptGroup))(In, Out);
     } else {
-      (this->*Kernel->EncryptBlock)(In[0], Out[0]);
+      for (std::size_t i = 0; i < Count; ++i)
+        (this->*(Stream.Decrypting ? Kernel->DecryptBlock : Kernel->EncryptBlock))(In[i], Out[i]);
     }
     for (std::size_t i = 0; i < Count; ++i)
       BlockToBytes(Out[i].Words, Output, (First + i) * 16, 16);

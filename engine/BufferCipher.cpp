@@ -6,7 +6,21 @@
 // in the middle of a command) or std::bad_alloc reaches the caller, so that no
 // partial result is ever mistaken for a finished one.
 
+#include "SecureWipe.h"
 #include "clsSerpent.h"
+
+// Wipes the engine's command state when a whole-text method ends, however
+// it ends.
+class clsSerpent::CommandEnd {
+ public:
+  explicit CommandEnd(clsSerpent& Owner) : Engine(Owner) {}
+  CommandEnd(const CommandEnd&) = delete;
+  CommandEnd& operator=(const CommandEnd&) = delete;
+  ~CommandEnd() { Engine.WipeCommandState(); }
+
+ private:
+  clsSerpent& Engine;
+};
 
 // The text is padded with zero bytes to whole blocks, at least one.
 std::string clsSerpent::EncryptString(const std::string& Text, const std::string& Key,
@@ -15,6 +29,8 @@ std::string clsSerpent::EncryptString(const std::string& Text, const std::string
   const auto P = static_cast<std::size_t>(EncryptedLength(L));
   std::vector<std::uint8_t> PlainBytes(P, 0);
   std::vector<std::uint8_t> CipherBytes(P, 0);
+  const WipeOnExit WipePlain(PlainBytes);
+  const CommandEnd End(*this);
 
   BeginEncryptStream(Key, L);
   TextToBytes(PlainBytes, Text, P);
@@ -35,6 +51,8 @@ std::string clsSerpent::DecryptString(std::string& Text, const std::string& Key,
   const std::size_t n = Text.size();
   std::vector<std::uint8_t> CipherBytes(n, 0);
   std::vector<std::uint8_t> PlainBytes(n, 0);
+  const WipeOnExit WipePlain(PlainBytes);
+  const CommandEnd End(*this);
 
   TextToBytes(CipherBytes, Text, n);
   BeginDecryptStream(Key, n);

@@ -1,17 +1,21 @@
 // The byte accumulator: collects many small pieces and turns them into one
 // text with a single copy. Its capacity grows in steps of 1024 bytes; the
-// storage underneath is a std::vector, whose own growth is geometric, so
-// filling it costs time linear in its length.
+// storage underneath grows geometrically, so filling it costs time linear in
+// its length.
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include "SecureWipe.h"
 #include "clsSerpent.h"
 
+// The old storage held texts (plain contents among them): it is wiped before
+// it is dropped.
 void clsSerpent::ResetBuffer() {
   std::vector<std::uint8_t> Fresh(1024, 0);
+  SecureWipe(BufferBytes);
   BufferBytes.swap(Fresh);
   BufferCount = 0;
   BufferCapacity = 1024;
@@ -33,11 +37,25 @@ void clsSerpent::AppendToBuffer(std::string_view Piece, std::int32_t Length) {
     std::int64_t Grown = BufferCapacity;
     while (Grown < Needed) Grown += 1024;
     Grown = std::min(Grown, Limit);
-    BufferBytes.resize(static_cast<std::size_t>(Grown));
+    GrowStorage(static_cast<std::size_t>(Grown));
     BufferCapacity = static_cast<std::int32_t>(Grown);
   }
   if (Count > 0) std::memcpy(BufferBytes.data() + BufferCount, Piece.data(), Count);
   BufferCount = static_cast<std::int32_t>(Needed);
+}
+
+// BufferBytes takes Size bytes, keeping its content. When the storage must
+// move, the new one is twice as large at least (so filling the accumulator
+// stays linear) and the old one is wiped before it is freed.
+void clsSerpent::GrowStorage(std::size_t Size) {
+  if (Size > BufferBytes.capacity()) {
+    std::vector<std::uint8_t> Larger;
+    Larger.reserve(std::max(Size, 2 * BufferBytes.capacity()));
+    Larger.assign(BufferBytes.begin(), BufferBytes.end());
+    SecureWipe(BufferBytes);
+    BufferBytes.swap(Larger);
+  }
+  BufferBytes.resize(Size);
 }
 
 std::string clsSerpent::BufferToText() {

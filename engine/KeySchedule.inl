@@ -46,19 +46,10 @@ std::vector<Word32> clsSerpent::ExpandKey(const Word32 (&KeyWords)[8], std::int1
 
   // Round key k is the S-box with number (3 - k) mod 8 applied to its words.
   for (std::int16_t k = 0; k <= 32; ++k) {
-    Word32 A0, A1, A2, A3, B0, B1, B2, B3;
-    GetSubkeyWords<K>(k, A0, A1, A2, A3);
-    switch (k % 8) {
-      case 0: SBox3<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      case 1: SBox2<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      case 2: SBox1<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      case 3: SBox0<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      case 4: SBox7<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      case 5: SBox6<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      case 6: SBox5<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-      default: SBox4<K>(A0, A1, A2, A3, B0, B1, B2, B3); break;
-    }
-    PutSubkeyWords<K>(k, B0, B1, B2, B3);
+    Word32 A[4], B[4];
+    GetSubkeyWords<K>(k, A[0], A[1], A[2], A[3]);
+    SBox<K>((11 - k % 8) % 8, false, A, B);
+    PutSubkeyWords<K>(k, B[0], B[1], B[2], B[3]);
   }
   return std::vector<Word32>(std::begin(SubkeyTable), std::end(SubkeyTable));
 }

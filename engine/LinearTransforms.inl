@@ -7,7 +7,7 @@
 // caller's words, so working on the caller's words directly would store and
 // reload every word around every matrix operation.
 //
-// W is Word32 for one block or WordPair for two independent blocks, whose
+// W is Word32 for one block or WordLanes<N> for N independent blocks, whose
 // word operations then alternate step by step.
 
 template <class K, class W>

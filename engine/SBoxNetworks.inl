@@ -8,9 +8,9 @@
 // store and reload words around every matrix operation. The outputs must be
 // four words distinct from the inputs.
 //
-// W is Word32 for one block, or WordPair for two independent blocks: then
-// every step is done for the first block and then for the second, so the
-// two chains of dependent word operations run side by side.
+// W is Word32 for one block, or WordLanes<N> for N independent blocks: then
+// every step is done for each block in turn, so the N chains of dependent
+// word operations run side by side.
 
 // Serpent's S-box S0.
 template <class K, class W>
@@ -473,4 +473,19 @@ void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2, const W& In3
   Out1 = Y1;
   Out2 = Y2;
   Out3 = Y3;
+}
+
+// The one dispatch to the sixteen networks, for the rounds and the key
+// schedule alike.
+template <class K, class W>
+void clsSerpent::SBox(int Number, bool Inverse, const W* X, W* Y) {
+  using Network = void (clsSerpent::*)(const W&, const W&, const W&, const W&, W&, W&, W&, W&);
+  static constexpr Network Networks[2][8] = {
+      {&clsSerpent::SBox0<K, W>, &clsSerpent::SBox1<K, W>, &clsSerpent::SBox2<K, W>,
+       &clsSerpent::SBox3<K, W>, &clsSerpent::SBox4<K, W>, &clsSerpent::SBox5<K, W>,
+       &clsSerpent::SBox6<K, W>, &clsSerpent::SBox7<K, W>},
+      {&clsSerpent::InvSBox0<K, W>, &clsSerpent::InvSBox1<K, W>, &clsSerpent::InvSBox2<K, W>,
+       &clsSerpent::InvSBox3<K, W>, &clsSerpent::InvSBox4<K, W>, &clsSerpent::InvSBox5<K, W>,
+       &clsSerpent::InvSBox6<K, W>, &clsSerpent::InvSBox7<K, W>}};
+  (this->*Networks[Inverse ? 1 : 0][Number])(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
 }

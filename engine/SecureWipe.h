@@ -31,11 +31,11 @@ void SecureWipe(std::vector<T>& Items) {
 template <class T>
 class WipeOnExit {
  public:
-  explicit WipeOnExit(T& Target) : Target_(Target) {}
+  explicit WipeOnExit(T& Target) : Wiped(Target) {}
   WipeOnExit(const WipeOnExit&) = delete;
   WipeOnExit& operator=(const WipeOnExit&) = delete;
-  ~WipeOnExit() { SecureWipe(Target_); }
+  ~WipeOnExit() { SecureWipe(Wiped); }
 
  private:
-  T& Target_;
+  T& Wiped;
 };

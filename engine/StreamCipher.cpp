@@ -44,10 +44,10 @@ std::size_t clsSerpent::StreamPiece(std::span<const std::uint8_t> Input,
   try {
     RunBlocks(Input, Output.first(Written));
   } catch (...) {
-    Stream.Running = false;
+    WipeCommandState();
     throw;
   }
   Stream.Offset += Input.size();
-  if (Last) Stream.Running = false;
+  if (Last) WipeCommandState();
   return Written;
 }

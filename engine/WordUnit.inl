@@ -1,11 +1,35 @@
-// Word operations of clsSerpent, compiled once per column kernel K (included
-// by the kernel's translation unit only). Each operation loads its operands
-// into the bit matrix, applies its row rule to all 32 rows and gathers the
-// result from the matrix; none computes a word result natively.
+// Word operations of clsSerpent for the column kernel K. Each operation loads
+// its operands into the bit matrix, applies its row rule to all 32 rows and
+// gathers the result from the matrix; none computes a word result natively.
+//
+// The operations that the rounds use take W = Word32 for one block or
+// WordLanes<N> for N independent blocks side by side: EachLane then does the
+// operation for lane 0, then for lane 1, and so on, each through the matrix
+// exactly as a single word, so the processor finds N independent chains of
+// matrix work. The matrix holds what the last lane's operation leaves.
 
-#include <cstring>
-
-#define QUENMIRE_HOT inline __attribute__((always_inline))
+// Op on P, lane by lane.
+template <class F>
+QUENMIRE_HOT Word32 clsSerpent::EachLane(const Word32& P, F&& Op) {
+  return Op(P);
+}
+template <int N, class F>
+QUENMIRE_HOT clsSerpent::WordLanes<N> clsSerpent::EachLane(const WordLanes<N>& P, F&& Op) {
+  WordLanes<N> Result;
+  for (int i = 0; i < N; ++i) Result.Lane[i] = Op(P.Lane[i]);
+  return Result;
+}
+template <class F>
+QUENMIRE_HOT Word32 clsSerpent::EachLane(const Word32& P, const Word32& Q, F&& Op) {
+  return Op(P, Q);
+}
+template <int N, class F>
+QUENMIRE_HOT clsSerpent::WordLanes<N> clsSerpent::EachLane(const WordLanes<N>& P,
+                                                           const WordLanes<N>& Q, F&& Op) {
+  WordLanes<N> Result;
+  for (int i = 0; i < N; ++i) Result.Lane[i] = Op(P.Lane[i], Q.Lane[i]);
+  return Result;
+}
 
 // Column c receives W: rows 8k to 8k + 7 hold byte k, most significant bit
 // first. Afterwards ByteBits holds the bits of byte 3, the last byte spread.
@@ -32,102 +56,114 @@ QUENMIRE_HOT void clsSerpent::PackWord(Word32& Destination, std::int16_t c) {
 }
 
 // Column 0 = 1 - a, in place.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::NotWord(const Word32& P) {
-  Word32 Result;
-  UnpackWord<K>(P, 0);
-  K::Not(BitMatrix[0]);
-  PackWord<K>(Result, 0);
-  SettleMatrix();
-  return Result;
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::NotWord(const W& P) {
+  return EachLane(P, [this](const Word32& p) QUENMIRE_LAMBDA_HOT {
+    Word32 Result;
+    UnpackWord<K>(p, 0);
+    K::Not(BitMatrix[0]);
+    PackWord<K>(Result, 0);
+    SettleMatrix();
+    return Result;
+  });
 }
 
 // Column 2 = a * b.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::AndWord(const Word32& P, const Word32& Q) {
-  Word32 Result;
-  UnpackWord<K>(P, 0);
-  UnpackWord<K>(Q, 1);
-  K::And(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
-  PackWord<K>(Result, 2);
-  SettleMatrix();
-  return Result;
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::AndWord(const W& P, const W& Q) {
+  return EachLane(P, Q, [this](const Word32& p, const Word32& q) QUENMIRE_LAMBDA_HOT {
+    Word32 Result;
+    UnpackWord<K>(p, 0);
+    UnpackWord<K>(q, 1);
+    K::And(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+    PackWord<K>(Result, 2);
+    SettleMatrix();
+    return Result;
+  });
 }
 
 // Column 2 = (a + b + 1) div 2.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::OrWord(const Word32& P, const Word32& Q) {
-  Word32 Result;
-  UnpackWord<K>(P, 0);
-  UnpackWord<K>(Q, 1);
-  K::Or(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
-  PackWord<K>(Result, 2);
-  SettleMatrix();
-  return Result;
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::OrWord(const W& P, const W& Q) {
+  return EachLane(P, Q, [this](const Word32& p, const Word32& q) QUENMIRE_LAMBDA_HOT {
+    Word32 Result;
+    UnpackWord<K>(p, 0);
+    UnpackWord<K>(q, 1);
+    K::Or(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+    PackWord<K>(Result, 2);
+    SettleMatrix();
+    return Result;
+  });
 }
 
 // Column 2 = (a + b) mod 2.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::XorWord(const Word32& P, const Word32& Q) {
-  Word32 Result;
-  UnpackWord<K>(P, 0);
-  UnpackWord<K>(Q, 1);
-  K::Xor(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
-  PackWord<K>(Result, 2);
-  SettleMatrix();
-  return Result;
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::XorWord(const W& P, const W& Q) {
+  return EachLane(P, Q, [this](const Word32& p, const Word32& q) QUENMIRE_LAMBDA_HOT {
+    Word32 Result;
+    UnpackWord<K>(p, 0);
+    UnpackWord<K>(q, 1);
+    K::Xor(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+    PackWord<K>(Result, 2);
+    SettleMatrix();
+    return Result;
+  });
 }
 
 // Towards the most significant end: row r of column 2 = row r + n of column
 // 0, the n lowest rows 0. A count of 0 returns P; a count below 0 or above 31
 // returns the zero word without combining any row.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::ShiftLeftWord(const Word32& P, std::int16_t n) {
-  Word32 Result;
-  UnpackWord<K>(P, 0);
-  if (n == 0) {
-    PackWord<K>(Result, 0);
-  } else if (n < 0 || n >= 32) {
-    WordFromByte(Result, 0);
-  } else {
-    K::ShiftRowsUp(BitMatrix[0], BitMatrix[2], n);
-    PackWord<K>(Result, 2);
-  }
-  SettleMatrix();
-  return Result;
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::ShiftLeftWord(const W& P, std::int16_t n) {
+  return EachLane(P, [this, n](const Word32& p) QUENMIRE_LAMBDA_HOT {
+    Word32 Result;
+    UnpackWord<K>(p, 0);
+    if (n == 0) {
+      PackWord<K>(Result, 0);
+    } else if (n < 0 || n >= 32) {
+      WordFromByte(Result, 0);
+    } else {
+      K::ShiftRowsUp(BitMatrix[0], BitMatrix[2], n);
+      PackWord<K>(Result, 2);
+    }
+    SettleMatrix();
+    return Result;
+  });
 }
 
 // Towards the least significant end: row r of column 2 = row r - n of
 // column 0, the n highest rows 0. Counts as in ShiftLeftWord.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::ShiftRightWord(const Word32& P, std::int16_t n) {
-  Word32 Result;
-  UnpackWord<K>(P, 0);
-  if (n == 0) {
-    PackWord<K>(Result, 0);
-  } else if (n < 0 || n >= 32) {
-    WordFromByte(Result, 0);
-  } else {
-    K::ShiftRowsDown(BitMatrix[0], BitMatrix[2], n);
-    PackWord<K>(Result, 2);
-  }
-  SettleMatrix();
-  return Result;
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::ShiftRightWord(const W& P, std::int16_t n) {
+  return EachLane(P, [this, n](const Word32& p) QUENMIRE_LAMBDA_HOT {
+    Word32 Result;
+    UnpackWord<K>(p, 0);
+    if (n == 0) {
+      PackWord<K>(Result, 0);
+    } else if (n < 0 || n >= 32) {
+      WordFromByte(Result, 0);
+    } else {
+      K::ShiftRowsDown(BitMatrix[0], BitMatrix[2], n);
+      PackWord<K>(Result, 2);
+    }
+    SettleMatrix();
+    return Result;
+  });
 }
 
 // The OR of two shifts; a count of 0 or 32 returns P, any count outside 0 to
 // 32 returns 0 (by the shift rules).
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::RotateLeftWord(const Word32& P, std::int16_t n) {
-  const Word32 High = ShiftLeftWord<K>(P, n);
-  const Word32 Low = ShiftRightWord<K>(P, static_cast<std::int16_t>(32 - n));
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::RotateLeftWord(const W& P, std::int16_t n) {
+  const W High = ShiftLeftWord<K>(P, n);
+  const W Low = ShiftRightWord<K>(P, static_cast<std::int16_t>(32 - n));
   return OrWord<K>(High, Low);
 }
 
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::RotateRightWord(const Word32& P, std::int16_t n) {
-  const Word32 Low = ShiftRightWord<K>(P, n);
-  const Word32 High = ShiftLeftWord<K>(P, static_cast<std::int16_t>(32 - n));
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::RotateRightWord(const W& P, std::int16_t n) {
+  const W Low = ShiftRightWord<K>(P, n);
+  const W High = ShiftLeftWord<K>(P, static_cast<std::int16_t>(32 - n));
   return OrWord<K>(Low, High);
 }
 
@@ -179,13 +215,13 @@ QUENMIRE_HOT Word32 clsSerpent::SubtractWord(const Word32& P, const Word32& Q) {
 
 // Bytes (a, b, c, d) become (d, c, b, a): the bytes that a rotation by 8
 // brings to the right place in each direction, selected by two masks.
-template <class K>
-QUENMIRE_HOT Word32 clsSerpent::SwapBytesWord(const Word32& P) {
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::SwapBytesWord(const W& P) {
   Word32 M1, M2;
   WordFromBytes(M1, 0x00, 0xFF, 0x00, 0xFF);
   WordFromBytes(M2, 0xFF, 0x00, 0xFF, 0x00);
-  const Word32 A = AndWord<K>(RotateLeftWord<K>(P, 8), M1);
-  const Word32 B = AndWord<K>(RotateRightWord<K>(P, 8), M2);
+  const W A = AndWord<K>(RotateLeftWord<K>(P, 8), Broadcast<W>(M1));
+  const W B = AndWord<K>(RotateRightWord<K>(P, 8), Broadcast<W>(M2));
   return OrWord<K>(A, B);
 }
 

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Block128.h"
@@ -19,6 +22,10 @@ class clsSerpent {
  public:
   // Window may be null: then no display is updated and no events are run.
   explicit clsSerpent(ProgressDisplay* Window = nullptr);
+  // Wipes the key-derived state and every buffer that held key or plain text.
+  ~clsSerpent();
+  clsSerpent(const clsSerpent&) = delete;
+  clsSerpent& operator=(const clsSerpent&) = delete;
 
   // Texts are byte strings: one character per byte, NUL is ordinary.
   std::string EncryptString(const std::string& Text, const std::string& Key, bool OutputInHex);
@@ -62,24 +69,30 @@ class clsSerpent {
   // - Output must hold the result. A piece that breaks these rules, or one
   //   without a running stream, throws std::logic_error and changes nothing.
   // - An exception from the display propagates and ends the stream.
+  // - When the stream ends (its last piece, or an exception), the round keys
+  //   and every other trace of key and text in the engine are wiped.
   std::size_t StreamPiece(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
 
  private:
   friend class clsSerpentTestAccess;
 
-  // The block operations and the key schedule of one column kernel. The
+  // The key schedule and the block operations of one column kernel. The
   // engine calls them through this table so that the whole cipher, with
-  // every word operation inlined, is compiled once per kernel.
+  // every word operation inlined, is compiled once per kernel (by the
+  // kernel's file, which includes EngineBody.inl).
   struct KernelTable {
     const char* Name;
     std::vector<Word32> (clsSerpent::*ExpandKey)(const Word32 (&KeyWords)[8], std::int16_t Length);
     void (clsSerpent::*EncryptBlock)(const Block128& Input, Block128& Output);
     void (clsSerpent::*DecryptBlock)(const Block128& Input, Block128& Output);
-    void (clsSerpent::*EncryptBlockPair)(const Block128& InputA, const Block128& InputB,
-                                         Block128& OutputA, Block128& OutputB);
-    void (clsSerpent::*DecryptBlockPair)(const Block128& InputA, const Block128& InputB,
-                                         Block128& OutputA, Block128& OutputB);
+    // GroupLanes blocks side by side.
+    void (clsSerpent::*EncryptGroup)(const Block128* Inputs, Block128* Outputs);
+    void (clsSerpent::*DecryptGroup)(const Block128* Inputs, Block128* Outputs);
   };
+  // How many blocks one group runs side by side.
+  static constexpr int GroupLanes = 2;
+  template <class K>
+  static constexpr KernelTable TableOf(const char* Name);
   static const KernelTable PortableTable;
 #if QUENMIRE_X86_KERNELS
   static const KernelTable Sse2Table;
@@ -100,30 +113,33 @@ class clsSerpent {
   void UnpackWord(const Word32& W, std::int16_t c);
   template <class K>
   void PackWord(Word32& Destination, std::int16_t c);
-  template <class K>
-  Word32 NotWord(const Word32& P);
-  template <class K>
-  Word32 AndWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 OrWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 XorWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 ShiftLeftWord(const Word32& P, std::int16_t n);
-  template <class K>
-  Word32 ShiftRightWord(const Word32& P, std::int16_t n);
-  template <class K>
-  Word32 RotateLeftWord(const Word32& P, std::int16_t n);
-  template <class K>
-  Word32 RotateRightWord(const Word32& P, std::int16_t n);
+  // The operations the rounds use take W = Word32 for one block, or
+  // WordLanes<N> for the words of the same position in N independent blocks
+  // (see EachLane).
+  template <class K, class W = Word32>
+  W NotWord(const W& P);
+  template <class K, class W = Word32>
+  W AndWord(const W& P, const W& Q);
+  template <class K, class W = Word32>
+  W OrWord(const W& P, const W& Q);
+  template <class K, class W = Word32>
+  W XorWord(const W& P, const W& Q);
+  template <class K, class W = Word32>
+  W ShiftLeftWord(const W& P, std::int16_t n);
+  template <class K, class W = Word32>
+  W ShiftRightWord(const W& P, std::int16_t n);
+  template <class K, class W = Word32>
+  W RotateLeftWord(const W& P, std::int16_t n);
+  template <class K, class W = Word32>
+  W RotateRightWord(const W& P, std::int16_t n);
   template <class K>
   Word32 AddWord(const Word32& P, const Word32& Q);
   template <class K>
   Word32 NegateWord(const Word32& P);
   template <class K>
   Word32 SubtractWord(const Word32& P, const Word32& Q);
-  template <class K>
-  Word32 SwapBytesWord(const Word32& P);
+  template <class K, class W = Word32>
+  W SwapBytesWord(const W& P);
   void WordFromByte(Word32& Destination, std::uint8_t b);
   void WordFromBytes(Word32& Destination, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                      std::uint8_t b3);
@@ -137,36 +153,34 @@ class clsSerpent {
     __asm__ __volatile__("" : : "m"(BitMatrix), "m"(ByteBits));
   }
 
-  // ---- Word operations on two independent blocks at once ----------------
-  // The state word of the same position in two blocks. Each pair operation
-  // is the word operation of the same name done for A and then for B (a
-  // rotation or byte swap step by step, each step for A then B), so the
-  // processor finds two independent chains of matrix work side by side. The
-  // matrix holds what the last word operation, the one for B, leaves.
-  struct WordPair {
-    Word32 A, B;
+  // ---- Several blocks side by side ----------------------------------------
+  template <int N>
+  struct WordLanes {
+    Word32 Lane[N];
   };
-  template <class K>
-  WordPair NotWord(const WordPair& P);
-  template <class K>
-  WordPair AndWord(const WordPair& P, const WordPair& Q);
-  template <class K>
-  WordPair OrWord(const WordPair& P, const WordPair& Q);
-  template <class K>
-  WordPair XorWord(const WordPair& P, const WordPair& Q);
-  // Both words combined with the same word Q (a round key word).
-  template <class K>
-  WordPair XorWord(const WordPair& P, const Word32& Q);
-  template <class K>
-  WordPair ShiftLeftWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair ShiftRightWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair RotateLeftWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair RotateRightWord(const WordPair& P, std::int16_t n);
-  template <class K>
-  WordPair SwapBytesWord(const WordPair& P);
+  // The state word type of N blocks side by side.
+  template <int N>
+  using LanesOf = std::conditional_t<N == 1, Word32, WordLanes<N>>;
+  // Op on every lane of P (and Q) in lane order; for a Word32, Op once.
+  template <class F>
+  static Word32 EachLane(const Word32& P, F&& Op);
+  template <int N, class F>
+  static WordLanes<N> EachLane(const WordLanes<N>& P, F&& Op);
+  template <class F>
+  static Word32 EachLane(const Word32& P, const Word32& Q, F&& Op);
+  template <int N, class F>
+  static WordLanes<N> EachLane(const WordLanes<N>& P, const WordLanes<N>& Q, F&& Op);
+  // The word P in every lane (a round key word or a mask for all blocks).
+  template <class W>
+  static W Broadcast(const Word32& P) {
+    if constexpr (std::is_same_v<W, Word32>) {
+      return P;
+    } else {
+      W Result;
+      for (Word32& Lane : Result.Lane) Lane = P;
+      return Result;
+    }
+  }
 
   // ---- Bytes and texts into words (plain byte moves) ----------------------
   void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count);
@@ -176,7 +190,6 @@ class clsSerpent {
                     std::size_t Offset, std::size_t Count);
 
   // ---- S-box networks and linear transforms -----------------------------
-  // W is Word32 for one block or WordPair for two blocks at once.
 #define QUENMIRE_DECLARE_NETWORK(Name) \
   template <class K, class W = Word32> \
   void Name(const W& X0, const W& X1, const W& X2, const W& X3, W& Y0, W& Y1, W& Y2, W& Y3);
@@ -197,6 +210,10 @@ class clsSerpent {
   QUENMIRE_DECLARE_NETWORK(InvSBox6)
   QUENMIRE_DECLARE_NETWORK(InvSBox7)
 #undef QUENMIRE_DECLARE_NETWORK
+  // The forward network Number (0 to 7), or its inverse, from the four words
+  // X to the four words Y.
+  template <class K, class W = Word32>
+  void SBox(int Number, bool Inverse, const W* X, W* Y);
   template <class K, class W = Word32>
   void LinearTransform(W& X0, W& X1, W& X2, W& X3);
   template <class K, class W = Word32>
@@ -219,21 +236,26 @@ class clsSerpent {
   void DecryptBlock(const Block128& Input, Block128& Output);
   template <class K, class W = Word32>
   void MixSubkey(std::int16_t Row, W& X0, W& X1, W& X2, W& X3);
-  // Two independent blocks, each with the result EncryptBlock or DecryptBlock
+  // N independent blocks, each with the result EncryptBlock or DecryptBlock
   // gives it, computed with their word operations interleaved. The outputs
-  // are written only after both inputs have been read.
-  template <class K>
-  void EncryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
-                        Block128& OutputB);
-  template <class K>
-  void DecryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
-                        Block128& OutputB);
+  // are written only after all inputs have been read.
+  template <class K, int N>
+  void EncryptBlocks(const Block128* Inputs, Block128* Outputs);
+  template <class K, int N>
+  void DecryptBlocks(const Block128* Inputs, Block128* Outputs);
+  // The state of N blocks: word j of the state is word 3 - j of each block
+  // with its bytes reversed; storing undoes both.
+  template <class K, class W, int N>
+  void LoadState(const Block128* Inputs, W* State);
+  template <class K, class W, int N>
+  void StoreState(const W* State, Block128* Outputs);
 
   // ---- Buffer methods -----------------------------------------------------
   void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count);
   void ResetBuffer();
   void AppendToBuffer(std::string_view Piece, std::int32_t Length);
   std::string BufferToText();
+  void GrowStorage(std::size_t Size);
   std::string TextToHex(const std::string& Text);
   std::string HexToText(const std::string& Text);
   // Reports one processed block: raises Progress, updates the display (when
@@ -246,6 +268,12 @@ class clsSerpent {
   static std::int16_t PercentOf(std::uint64_t Offset, std::uint64_t Total);
   // The percent reported for the block at Offset of the running stream.
   std::int16_t BlockPercent(std::uint64_t Offset) const;
+  // Overwrites what a command leaves of the key and the texts: the round
+  // keys, the bit matrix, ByteBits, the accumulator's storage and the stream
+  // state. Runs when EncryptString, DecryptString or a stream ends (also by an
+  // exception) and when the object ends.
+  void WipeCommandState();
+  class CommandEnd;
   // The block loop shared by the whole-text methods and the streams: the
   // blocks of Input (whole blocks; a partial last block only when decrypting)
   // into Output, each reported in order.

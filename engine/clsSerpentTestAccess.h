@@ -20,6 +20,7 @@ class clsSerpentTestAccess {
   const std::vector<std::uint8_t>& BufferBytes() const { return S.BufferBytes; }
   std::int32_t BufferCount() const { return S.BufferCount; }
   std::int32_t BufferCapacity() const { return S.BufferCapacity; }
+  const Block128& StreamCarryBlock() const { return S.Stream.CarryBlock; }
 
   // Column kernels: the one in use, and forcing one (tests and benchmarks only).
   const char* KernelName() const { return S.Kernel->Name; }
@@ -143,17 +144,7 @@ class clsSerpentTestAccess {
   // Networks: Number 0 to 7; Inverse selects InvSBox.
   template <class K>
   void SBox(int Number, bool Inverse, const Word32 (&X)[4], Word32 (&Y)[4]) {
-    using Network = void (clsSerpent::*)(const Word32&, const Word32&, const Word32&, const Word32&,
-                                         Word32&, Word32&, Word32&, Word32&);
-    static constexpr Network Forward[8] = {
-        &clsSerpent::SBox0<K>, &clsSerpent::SBox1<K>, &clsSerpent::SBox2<K>, &clsSerpent::SBox3<K>,
-        &clsSerpent::SBox4<K>, &clsSerpent::SBox5<K>, &clsSerpent::SBox6<K>, &clsSerpent::SBox7<K>};
-    static constexpr Network Backward[8] = {&clsSerpent::InvSBox0<K>, &clsSerpent::InvSBox1<K>,
-                                            &clsSerpent::InvSBox2<K>, &clsSerpent::InvSBox3<K>,
-                                            &clsSerpent::InvSBox4<K>, &clsSerpent::InvSBox5<K>,
-                                            &clsSerpent::InvSBox6<K>, &clsSerpent::InvSBox7<K>};
-    const Network Chosen = (Inverse ? Backward : Forward)[Number];
-    (S.*Chosen)(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
+    S.SBox<K>(Number, Inverse, X, Y);
   }
   template <class K>
   void LinearTransform(Word32 (&X)[4]) {
@@ -192,15 +183,14 @@ class clsSerpentTestAccess {
   void DecryptBlock(const Block128& Input, Block128& Output) {
     S.DecryptBlock<K>(Input, Output);
   }
-  template <class K>
-  void EncryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
-                        Block128& OutputB) {
-    S.EncryptBlockPair<K>(InputA, InputB, OutputA, OutputB);
+  // N blocks side by side (N = 2 to 4).
+  template <class K, int N>
+  void EncryptBlocks(const Block128* Inputs, Block128* Outputs) {
+    S.EncryptBlocks<K, N>(Inputs, Outputs);
   }
-  template <class K>
-  void DecryptBlockPair(const Block128& InputA, const Block128& InputB, Block128& OutputA,
-                        Block128& OutputB) {
-    S.DecryptBlockPair<K>(InputA, InputB, OutputA, OutputB);
+  template <class K, int N>
+  void DecryptBlocks(const Block128* Inputs, Block128* Outputs) {
+    S.DecryptBlocks<K, N>(Inputs, Outputs);
   }
   // The block operations of the kernel in use.
   void EncryptBlock(const Block128& Input, Block128& Output) {

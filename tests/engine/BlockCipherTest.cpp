@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "NettleReference.h"
 
 namespace {
 
@@ -73,27 +74,27 @@ TYPED_TEST(BlockCipher, MixSubkeyXorsTheRowsWords) {
   EXPECT_EQ(ValueOf(X[3]), 0x12345678u ^ 0x1F1F1F1Fu);
 }
 
-// Every kernel encrypts exactly like the portable one through the public
-// methods as well.
-TYPED_TEST(BlockCipher, KernelsAgreeOnWholeTexts) {
+// Every kernel gives nettle's bytes through the public methods as well.
+TYPED_TEST(BlockCipher, KernelsGiveNettlesBytesOnWholeTexts) {
   std::string Text;
   for (int i = 0; i < 200; ++i) Text.push_back(static_cast<char>(i * 31 + 7));
-  clsSerpent Portable;
-  clsSerpentTestAccess(Portable).UsePortableKernel();
-  const std::string Expected = Portable.EncryptString(Text, "agreement", false);
+  const std::string Padded = Text + std::string(8, '\0');
+  const std::string Expected = NettleEcb("agreement", Padded, false);
   EXPECT_EQ(this->Engine.EncryptString(Text, "agreement", false), Expected);
   std::string Cipher = Expected;
-  EXPECT_EQ(this->Engine.DecryptString(Cipher, "agreement", false), Text + std::string(8, '\0'));
+  EXPECT_EQ(this->Engine.DecryptString(Cipher, "agreement", false), Padded);
+  std::string Other = Padded;
+  EXPECT_EQ(this->Engine.DecryptString(Other, "agreement", false),
+            NettleEcb("agreement", Padded, true));
 }
 
-// Two blocks at once give each block exactly what it gets alone, under real
-// round keys and under arbitrary table contents, in either order and with the
-// outputs written over the inputs; the matrix is left as the second block's
-// last word operation leaves it.
-TYPED_TEST(BlockCipher, PairsGiveEachBlockItsSingleResult) {
-  using K = typename TestFixture::K;
-  auto& Access = this->Access;
-  std::mt19937 Random(23);
+// N blocks side by side (2, 3 and 4) give each block exactly what it gets
+// alone, under real round keys and under arbitrary table contents, in either
+// order and with the outputs written over the inputs; the matrix is left as
+// the last block's last word operation leaves it.
+template <class K, int N>
+void CheckGroupsGiveEachBlockItsSingleResult(clsSerpentTestAccess& Access) {
+  std::mt19937 Random(23 + N);
   for (int Round = 0; Round < 8; ++Round) {
     if (Round % 2 == 0) {
       std::string Key(32, '\0');
@@ -102,11 +103,11 @@ TYPED_TEST(BlockCipher, PairsGiveEachBlockItsSingleResult) {
     } else {
       for (auto& Entry : Access.SubkeyTable()) Entry = W(Random());
     }
-    const Block128 First = RandomBlock(Random);
-    const Block128 Second = RandomBlock(Random);
+    Block128 Blocks[N];
+    for (Block128& Block : Blocks) Block = RandomBlock(Random);
     for (const bool Decrypting : {false, true}) {
       SCOPED_TRACE(testing::Message()
-                   << "round " << Round << (Decrypting ? " decrypt" : " encrypt"));
+                   << N << " blocks, round " << Round << (Decrypting ? " decrypt" : " encrypt"));
       const auto Single = [&](const Block128& In, Block128& Out) {
         if (Decrypting) {
           Access.template DecryptBlock<K>(In, Out);
@@ -114,40 +115,47 @@ TYPED_TEST(BlockCipher, PairsGiveEachBlockItsSingleResult) {
           Access.template EncryptBlock<K>(In, Out);
         }
       };
-      const auto Pair = [&](const Block128& InA, const Block128& InB, Block128& OutA,
-                            Block128& OutB) {
+      const auto Group = [&](const Block128* In, Block128* Out) {
         if (Decrypting) {
-          Access.template DecryptBlockPair<K>(InA, InB, OutA, OutB);
+          Access.template DecryptBlocks<K, N>(In, Out);
         } else {
-          Access.template EncryptBlockPair<K>(InA, InB, OutA, OutB);
+          Access.template EncryptBlocks<K, N>(In, Out);
         }
       };
-      Block128 ExpectedFirst{}, ExpectedSecond{};
-      Single(First, ExpectedFirst);
-      Single(Second, ExpectedSecond);
+      Block128 Expected[N];
+      for (int i = 0; i < N; ++i) Single(Blocks[i], Expected[i]);
       std::vector<std::uint8_t> MatrixAfterSingle(&Access.BitMatrix()[0][0],
                                                   &Access.BitMatrix()[0][0] + 128);
       MatrixAfterSingle.insert(MatrixAfterSingle.end(), Access.ByteBits(), Access.ByteBits() + 8);
 
-      Block128 OutA{}, OutB{};
-      Pair(First, Second, OutA, OutB);
-      EXPECT_TRUE(Same(OutA, ExpectedFirst));
-      EXPECT_TRUE(Same(OutB, ExpectedSecond));
-      std::vector<std::uint8_t> MatrixAfterPair(&Access.BitMatrix()[0][0],
-                                                &Access.BitMatrix()[0][0] + 128);
-      MatrixAfterPair.insert(MatrixAfterPair.end(), Access.ByteBits(), Access.ByteBits() + 8);
-      EXPECT_EQ(MatrixAfterPair, MatrixAfterSingle);
+      Block128 Out[N];
+      Group(Blocks, Out);
+      for (int i = 0; i < N; ++i) EXPECT_TRUE(Same(Out[i], Expected[i])) << "block " << i;
+      std::vector<std::uint8_t> MatrixAfterGroup(&Access.BitMatrix()[0][0],
+                                                 &Access.BitMatrix()[0][0] + 128);
+      MatrixAfterGroup.insert(MatrixAfterGroup.end(), Access.ByteBits(), Access.ByteBits() + 8);
+      EXPECT_EQ(MatrixAfterGroup, MatrixAfterSingle);
 
-      Pair(Second, First, OutA, OutB);
-      EXPECT_TRUE(Same(OutA, ExpectedSecond));
-      EXPECT_TRUE(Same(OutB, ExpectedFirst));
+      Block128 Reversed[N];
+      for (int i = 0; i < N; ++i) Reversed[i] = Blocks[N - 1 - i];
+      Group(Reversed, Out);
+      for (int i = 0; i < N; ++i) EXPECT_TRUE(Same(Out[i], Expected[N - 1 - i])) << "block " << i;
 
-      Block128 InPlaceA = First, InPlaceB = Second;
-      Pair(InPlaceA, InPlaceB, InPlaceB, InPlaceA);  // each output overwrites the other input
-      EXPECT_TRUE(Same(InPlaceB, ExpectedFirst));
-      EXPECT_TRUE(Same(InPlaceA, ExpectedSecond));
+      // In place, each output overwriting the next block's input.
+      Block128 Shared[N + 1];
+      for (int i = 0; i < N; ++i) Shared[i] = Blocks[i];
+      Group(Shared, Shared + 1);
+      for (int i = 0; i < N; ++i)
+        EXPECT_TRUE(Same(Shared[i + 1], Expected[i])) << "in place, block " << i;
     }
   }
+}
+
+TYPED_TEST(BlockCipher, GroupsGiveEachBlockItsSingleResult) {
+  using K = typename TestFixture::K;
+  CheckGroupsGiveEachBlockItsSingleResult<K, 2>(this->Access);
+  CheckGroupsGiveEachBlockItsSingleResult<K, 3>(this->Access);
+  CheckGroupsGiveEachBlockItsSingleResult<K, 4>(this->Access);
 }
 
 // EncryptString and DecryptString give every block what the single-block

@@ -18,6 +18,27 @@ TEST(HexText, TextToHexWritesTwoUpperCaseDigitsPerCharacter) {
   EXPECT_EQ(Engine.EncryptString("", "", false).size(), 16u);  // buffer usable afterwards
 }
 
+// Both conversions reset the accumulator at the end: empty, with a fresh
+// zeroed kilobyte, also after a text that made it grow.
+TEST(HexText, ConversionsLeaveTheAccumulatorEmptyWithItsInitialCapacity) {
+  clsSerpent Engine;
+  clsSerpentTestAccess Access(Engine);
+  const auto ExpectFresh = [&Access](const char* After) {
+    EXPECT_EQ(Access.BufferCount(), 0) << After;
+    EXPECT_EQ(Access.BufferCapacity(), 1024) << After;
+    EXPECT_EQ(Access.BufferBytes(), std::vector<std::uint8_t>(1024, 0)) << After;
+  };
+  std::string Long;
+  for (int i = 0; i < 1500; ++i) Long.push_back(static_cast<char>(i * 13 + 1));
+  const std::string Hex = Access.TextToHex(Long);  // 3000 digits: the buffer grew to 3072
+  ASSERT_EQ(Hex.size(), 3000u);
+  ExpectFresh("TextToHex");
+  EXPECT_EQ(Access.HexToText(Hex + Hex), Long + Long);  // 3000 characters
+  ExpectFresh("HexToText");
+  Access.TextToHex("");
+  ExpectFresh("TextToHex of the empty text");
+}
+
 // Pairs are read like the start of a hexadecimal number: leading digits of
 // either case count, reading stops at the first other character.
 TEST(HexText, HexToTextReadsPairsAndToleratesAnyCharacter) {

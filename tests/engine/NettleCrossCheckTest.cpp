@@ -121,8 +121,15 @@ TYPED_TEST(NettleCrossCheck, ZeroKeyZeroBlockGivesPublishedVector) {
   EXPECT_EQ(BytesOf(Output), ReverseGroups(Published));
 }
 
+template <std::size_t N>
+std::array<std::uint8_t, N> ReverseInsideGroups(const std::array<std::uint8_t, N>& Bytes) {
+  return ReverseAllBytes(ReverseGroups(Bytes));
+}
+
 // Leaving out either group reversal, or reversing the bytes inside the groups
-// too, gives other bytes: the convention is neither of the usual ones.
+// too, gives other bytes: the convention is neither of the usual ones. Each
+// other convention is also pinned exactly: it is what the engine gives when
+// the bytes it is handed are rearranged to cancel the difference.
 TEST(NettleByteConvention, OnlyTheGroupReversalMatches) {
   Key KeyBytes{};
   Block Plain{};
@@ -130,17 +137,29 @@ TEST(NettleByteConvention, OnlyTheGroupReversalMatches) {
   for (int i = 0; i < 16; ++i) Plain[i] = static_cast<std::uint8_t>(i * 13 + 5);
   clsSerpent Engine;
   clsSerpentTestAccess Access(Engine);
-  Access.SetKey(TextOf(KeyBytes));
-  Block128 Output{};
-  Access.EncryptBlock(BlockOf(Plain), Output);
-  const Block Ours = BytesOf(Output);
+  const auto Ours = [&Access](const Key& K, const Block& P) {
+    Access.SetKey(TextOf(K));
+    Block128 Output{};
+    Access.EncryptBlock(BlockOf(P), Output);
+    return BytesOf(Output);
+  };
+  const Block Result = Ours(KeyBytes, Plain);
 
-  EXPECT_EQ(Ours, ReverseGroups(NettleEncrypt(ReverseGroups(KeyBytes), ReverseGroups(Plain))));
-  EXPECT_NE(Ours, ReverseGroups(NettleEncrypt(KeyBytes, ReverseGroups(Plain))));
-  EXPECT_NE(Ours, ReverseGroups(NettleEncrypt(ReverseGroups(KeyBytes), Plain)));
-  EXPECT_NE(Ours, NettleEncrypt(ReverseGroups(KeyBytes), ReverseGroups(Plain)));
-  EXPECT_NE(Ours, NettleEncrypt(KeyBytes, Plain));
-  EXPECT_NE(Ours,
+  EXPECT_EQ(Result, ReverseGroups(NettleEncrypt(ReverseGroups(KeyBytes), ReverseGroups(Plain))));
+  EXPECT_NE(Result, ReverseGroups(NettleEncrypt(KeyBytes, ReverseGroups(Plain))));
+  EXPECT_EQ(Ours(ReverseGroups(KeyBytes), Plain),
+            ReverseGroups(NettleEncrypt(KeyBytes, ReverseGroups(Plain))));
+  EXPECT_NE(Result, ReverseGroups(NettleEncrypt(ReverseGroups(KeyBytes), Plain)));
+  EXPECT_EQ(Ours(KeyBytes, ReverseGroups(Plain)),
+            ReverseGroups(NettleEncrypt(ReverseGroups(KeyBytes), Plain)));
+  EXPECT_NE(Result, NettleEncrypt(ReverseGroups(KeyBytes), ReverseGroups(Plain)));
+  EXPECT_EQ(ReverseGroups(Result), NettleEncrypt(ReverseGroups(KeyBytes), ReverseGroups(Plain)));
+  EXPECT_NE(Result, NettleEncrypt(KeyBytes, Plain));
+  EXPECT_EQ(ReverseGroups(Ours(ReverseGroups(KeyBytes), ReverseGroups(Plain))),
+            NettleEncrypt(KeyBytes, Plain));
+  EXPECT_NE(Result,
+            ReverseAllBytes(NettleEncrypt(ReverseAllBytes(KeyBytes), ReverseAllBytes(Plain))));
+  EXPECT_EQ(ReverseInsideGroups(Ours(ReverseInsideGroups(KeyBytes), ReverseInsideGroups(Plain))),
             ReverseAllBytes(NettleEncrypt(ReverseAllBytes(KeyBytes), ReverseAllBytes(Plain))));
 }
 

@@ -119,6 +119,24 @@ void NativeLinearTransform(std::uint32_t (&x)[4]) {
   x[2] = Rotl(x[2], 22);
 }
 
+std::uint32_t Rotr(std::uint32_t v, int n) {
+  return v >> n | v << (32 - n);
+}
+
+// Its inverse, natively: the steps undone in reverse order.
+void NativeInverseLinearTransform(std::uint32_t (&x)[4]) {
+  x[2] = Rotr(x[2], 22);
+  x[0] = Rotr(x[0], 5);
+  x[2] ^= x[3] ^ (x[1] << 7);
+  x[0] ^= x[1] ^ x[3];
+  x[3] = Rotr(x[3], 7);
+  x[1] = Rotr(x[1], 1);
+  x[3] ^= x[2] ^ (x[0] << 3);
+  x[1] ^= x[0] ^ x[2];
+  x[2] = Rotr(x[2], 3);
+  x[0] = Rotr(x[0], 13);
+}
+
 TYPED_TEST(Networks, LinearTransformOfTheLowestBit) {
   using K = typename TestFixture::K;
   Word32 X[4] = {W(1), W(0), W(0), W(0)};
@@ -133,8 +151,11 @@ TYPED_TEST(Networks, LinearTransformOfTheLowestBit) {
   EXPECT_EQ(ValueOf(X[2]), 0u);
   EXPECT_EQ(ValueOf(X[3]), 0u);
 
+  // Both transforms are linear: zero words stay zero each way, not only
+  // after the round trip.
   Word32 Zero[4] = {W(0), W(0), W(0), W(0)};
   this->Access.template LinearTransform<K>(Zero);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(ValueOf(Zero[j]), 0u) << "forward, word " << j;
   this->Access.template InverseLinearTransform<K>(Zero);
   for (int j = 0; j < 4; ++j) EXPECT_EQ(ValueOf(Zero[j]), 0u);
 }
@@ -153,6 +174,10 @@ TYPED_TEST(Networks, LinearTransformsMatchTheNativeFormAndUndoEachOther) {
     this->Access.template InverseLinearTransform<K>(X);
     for (int j = 0; j < 4; ++j) ASSERT_EQ(X[j], Start[j]);
     this->Access.template InverseLinearTransform<K>(X);
+    std::uint32_t y[4] = {ValueOf(Start[0]), ValueOf(Start[1]), ValueOf(Start[2]),
+                          ValueOf(Start[3])};
+    NativeInverseLinearTransform(y);
+    for (int j = 0; j < 4; ++j) ASSERT_EQ(ValueOf(X[j]), y[j]) << "inverse, word " << j;
     this->Access.template LinearTransform<K>(X);
     for (int j = 0; j < 4; ++j) ASSERT_EQ(X[j], Start[j]);
   }

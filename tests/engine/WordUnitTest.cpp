@@ -135,42 +135,108 @@ TYPED_TEST(WordUnit, AgreesWithNativeArithmeticOnRandomWords) {
   }
 }
 
-// After an operation the members hold what the word unit's rules say: from
-// the same leftovers, every kernel leaves exactly the cells and ByteBits that
-// the cell-by-cell portable kernel leaves (column 3 included, which no
-// operation touches).
-TYPED_TEST(WordUnit, LeavesTheSameMatrixAndByteBitsAsTheCellByCellRules) {
+// What the members hold after an operation, computed here from the word
+// unit's rules: the columns that the operation's last matrix step loads and
+// fills (for a rotation or byte swap, its final OrWord; for a subtraction,
+// its AddWord), and in ByteBits the bits of byte 3 of the last word spread or
+// gathered. A column the operation does not touch keeps what it held.
+struct MemberState {
+  bool Written[4] = {};
+  std::uint32_t Column[4] = {};
+  std::uint32_t Last = 0;  // the word whose byte 3 ByteBits holds
+};
+
+MemberState ExpectedMembers(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
+  MemberState S;
+  const auto Set = [&S](int c, std::uint32_t v) {
+    S.Written[c] = true;
+    S.Column[c] = v;
+  };
+  const std::uint32_t Result = Native(Operation, p, q, n);
+  switch (Operation) {
+    case Op::Not: Set(0, Result); break;
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+    case Op::Add:
+      Set(0, p);
+      Set(1, q);
+      Set(2, Result);
+      break;
+    case Op::Shl:
+    case Op::Shr:
+      Set(0, p);
+      if (n < 1 || n > 31) {
+        S.Last = p;  // packed from column 0, or no row combined at all
+        return S;
+      }
+      Set(2, Result);
+      break;
+    case Op::Rotl:
+      Set(0, Native(Op::Shl, p, 0, n));
+      Set(1, Native(Op::Shr, p, 0, 32 - n));
+      Set(2, Result);
+      break;
+    case Op::Rotr:
+      Set(0, Native(Op::Shr, p, 0, n));
+      Set(1, Native(Op::Shl, p, 0, 32 - n));
+      Set(2, Result);
+      break;
+    case Op::Neg:
+      Set(0, p);
+      Set(2, Result);
+      break;
+    case Op::Sub:
+      Set(0, p);
+      Set(1, 0u - q);
+      Set(2, Result);
+      break;
+    case Op::Swap:
+      Set(0, Native(Op::Rotl, p, 0, 8) & 0x00FF00FFu);
+      Set(1, Native(Op::Rotr, p, 0, 8) & 0xFF00FF00u);
+      Set(2, Result);
+      break;
+    case Op::Copy: Set(0, p); break;
+  }
+  S.Last = Result;
+  return S;
+}
+
+// Every kernel leaves the members exactly as the rules say, from random
+// leftovers (column 3 included, which no operation touches).
+TYPED_TEST(WordUnit, LeavesTheMatrixAndByteBitsAsTheRulesSay) {
   using K = typename TestFixture::K;
-  clsSerpent Reference;
-  clsSerpentTestAccess R(Reference);
+  auto& A = this->Access;
   std::mt19937 Random(11);
   const Op All[] = {Op::Not,  Op::And, Op::Or,  Op::Xor, Op::Shl,  Op::Shr, Op::Rotl,
                     Op::Rotr, Op::Add, Op::Neg, Op::Sub, Op::Swap, Op::Copy};
   for (int Round = 0; Round < 20; ++Round) {
     for (const Op Operation : All) {
+      std::uint8_t Before[4][32];
       for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 32; ++r) {
-          R.BitMatrix()[c][r] = this->Access.BitMatrix()[c][r] =
-              static_cast<std::uint8_t>(Random() % 2);
+          A.BitMatrix()[c][r] = Before[c][r] = static_cast<std::uint8_t>(Random() % 2);
         }
       }
-      for (int j = 0; j < 8; ++j) {
-        R.ByteBits()[j] = this->Access.ByteBits()[j] = static_cast<std::uint8_t>(Random() % 2);
-      }
+      for (int j = 0; j < 8; ++j) A.ByteBits()[j] = static_cast<std::uint8_t>(Random() % 2);
       const std::uint32_t p = Random(), q = Random();
       const int n = static_cast<int>(Random() % 35) - 1;  // -1 to 33
       const std::string Where =
           "operation " + std::to_string(static_cast<int>(Operation)) + ", n = " + std::to_string(n);
-      const Word32 Expected = Apply<PortableKernel>(R, Operation, W(p), W(q), n);
-      ASSERT_EQ(Apply<K>(this->Access, Operation, W(p), W(q), n), Expected) << Where;
+      ASSERT_EQ(ValueOf(Apply<K>(A, Operation, W(p), W(q), n)), Native(Operation, p, q, n))
+          << Where;
+      const MemberState Expected = ExpectedMembers(Operation, p, q, n);
       for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 32; ++r) {
-          ASSERT_EQ(this->Access.BitMatrix()[c][r], R.BitMatrix()[c][r])
-              << Where << ", column " << c << ", row " << r;
+          const int Cell = Expected.Written[c]
+                               ? static_cast<int>(Expected.Column[c] >> (31 - r) & 1)
+                               : Before[c][r];
+          ASSERT_EQ(A.BitMatrix()[c][r], Cell) << Where << ", column " << c << ", row " << r;
         }
       }
       for (int j = 0; j < 8; ++j) {
-        ASSERT_EQ(this->Access.ByteBits()[j], R.ByteBits()[j]) << Where << ", ByteBits " << j;
+        ASSERT_EQ(A.ByteBits()[j], static_cast<int>(Expected.Last >> (7 - j) & 1))
+            << Where << ", ByteBits " << j;
       }
     }
   }
