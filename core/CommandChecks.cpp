@@ -7,6 +7,7 @@
 #include "FileCheck.h"
 #include "FormatFacts.h"
 #include "KeyText.h"
+#include "SecureWipe.h"
 
 namespace quenmire {
 
@@ -18,9 +19,11 @@ std::optional<CommandResult> CheckCommandInput(CommandKind Kind, const std::stri
   if (Key.empty()) return NoKeyResult(Kind);
   std::optional<std::string> Converted = KeyToWindows1252(Key);
   if (!Converted) return KeyNotEncodableResult();
+  WipeOnExit<std::string> WipeConverted(*Converted);
   // One byte per character: the byte count is the character count.
   if (Converted->size() > MaxKeyLength) return KeyTooLongResult();
-  KeyBytes = std::move(*Converted);
+  // Copied, not moved: a moved short string keeps its bytes in place.
+  KeyBytes.assign(*Converted);
   return std::nullopt;
 }
 

@@ -168,9 +168,8 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
                           const FileSystemCalls& Calls) {
   const std::string& Path = Request.Path;
   const bool Decrypting = Request.Kind == CommandKind::Decrypt;
-  const std::string Key(Request.KeyBytes);
-  std::string KeyCopy = Key;  // the engine takes a std::string
-  WipeOnExit<std::string> WipeKey(KeyCopy);
+  std::string Key(Request.KeyBytes);  // the engine takes a std::string
+  WipeOnExit<std::string> WipeKey(Key);
 
   OpenedFile File(Calls);
   OpenedFile::Step FailedStep{};
@@ -194,17 +193,18 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     clsSerpent Engine(Hooks.Display);
     // SETWORKERS Engine.SetWorkers(Hooks.Workers);
 
-    std::vector<std::uint8_t> Prefix(Key.begin(), Key.end());
+    std::vector<std::uint8_t> Prefix;
     WipeOnExit<std::vector<std::uint8_t>> WipePrefix(Prefix);
+    if (!Decrypting) Prefix.assign(Key.begin(), Key.end());
     if (Decrypting) {
-      Prefix.assign(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size)), 0);
+      Prefix.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size)));
       if (const int Error = ReadExactly(File.FileFd(), Prefix.data(), Prefix.size(), Calls);
           Error != 0) {
         if (Error < 0) return FileChangedResult(Path);
         return FailedResult("Cannot read " + Quoted(Path), Error, Path);
       }
       std::string Probe(Prefix.begin(), Prefix.end());
-      std::string ProbeResult = Engine.DecryptString(Probe, KeyCopy, false);
+      std::string ProbeResult = Engine.DecryptString(Probe, Key, false);
       WipeOnExit<std::string> WipeProbe(Probe), WipeProbeResult(ProbeResult);
       if (!ProbeResult.starts_with(Key)) return WrongKeyResult();
     }
@@ -220,7 +220,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     {
       std::optional<FullDecryptionScope> Scope;
       if (Decrypting) Scope.emplace(Hooks.SetFullDecryption);
-      CipherStream Cipher(Engine, Decrypting, KeyCopy, Decrypting ? Size : Key.size() + Size);
+      CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
       const std::size_t Capacity = std::max<std::size_t>(16, Request.ChunkSize / 16 * 16);
       End = Stream(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
                    Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Error);
