@@ -8,45 +8,81 @@
 #include "SecureWipe.h"
 #include "clsSerpent.h"
 
-// Blocks are computed GroupLanes at a time while there are that many (their
-// word operations interleaved), the rest one by one; each is reported on
-// its own, in order, once the group is stored. Output has the length of the
-// result: whole blocks, or a partial last block when decrypting, of which
-// only the bytes that fit are stored. An encryption block starts as zeros, so
-// the bytes past the end of a partial last piece are its zero padding; a
-// decryption block starts as the input of the block before it.
+// Output has the length of the result: whole blocks, or a partial last block
+// when decrypting, of which only the bytes that fit are stored. With one
+// worker the calling thread computes GroupLanes blocks side by side and then
+// reports them; with several, worker threads compute and the calling thread
+// reports (RunBlocksOnWorkers). Every block is reported on the calling
+// thread, in order, after its result is stored.
 void clsSerpent::RunBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output) {
-  constexpr std::size_t Lanes = GroupLanes;
   const std::size_t Blocks = (Output.size() + 15) / 16;
-  Block128 In[Lanes] = {};
-  Block128 Out[Lanes] = {};
+  if (Workers > 1 && Blocks > TaskBlocks) {
+    RunBlocksOnWorkers(Input, Output, Blocks);
+  } else {
+    for (std::size_t First = 0; First < Blocks; First += GroupLanes) {
+      const std::size_t Count = std::min<std::size_t>(GroupLanes, Blocks - First);
+      ComputeBlocks(Input, Output, First, Count, Stream.CarryBlock, Stream.Decrypting);
+      ReportBlocks(First, Count);
+    }
+  }
+  if (Blocks > 0) {
+    const Block128 Last = InputBlock(Input, Blocks - 1, Stream.CarryBlock, Stream.Decrypting);
+    Stream.CarryBlock = Last;
+  }
+}
+
+// The input of block i of the piece. An encryption block starts as zeros, so
+// the bytes past the end of a partial last piece are its zero padding. A
+// partial decryption block keeps the bytes of the block before it past the
+// end: the previous block of the piece, or Carry, the last block of the piece
+// before.
+Block128 clsSerpent::InputBlock(std::span<const std::uint8_t> Input, std::size_t i,
+                                const Block128& Carry, bool Decrypting) {
+  Block128 Block = {};
+  if (Decrypting && (i + 1) * 16 > Input.size()) {
+    if (i == 0)
+      Block = Carry;
+    else
+      BytesToBlock(Block.Words, Input, (i - 1) * 16, 16);
+  }
+  BytesToBlock(Block.Words, Input, i * 16, 16);
+  return Block;
+}
+
+// Blocks First to First + Count - 1 of the piece, GroupLanes side by side
+// while there are that many, the rest one by one, on this object's matrix.
+void clsSerpent::ComputeBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output,
+                               std::size_t First, std::size_t Count, const Block128& Carry,
+                               bool Decrypting) {
+  Block128 In[GroupLanes] = {};
+  Block128 Out[GroupLanes] = {};
   // The blocks hold plain text on one side: wiped however the loop ends.
   struct WipeBlocks {
-    Block128 (&In)[Lanes];
-    Block128 (&Out)[Lanes];
+    Block128 (&In)[GroupLanes];
+    Block128 (&Out)[GroupLanes];
     ~WipeBlocks() {
       SecureWipe(In, sizeof In);
       SecureWipe(Out, sizeof Out);
     }
   } const Wipe{In, Out};
-  for (std::size_t First = 0; First < Blocks; First += Lanes) {
-    const std::size_t Count = std::min(Lanes, Blocks - First);
-    for (std::size_t i = 0; i < Count; ++i) {
-      In[i] = Stream.Decrypting ? Stream.CarryBlock : Block128{};
-      BytesToBlock(In[i].Words, Input, (First + i) * 16, 16);
-      Stream.CarryBlock = In[i];
-    }
-    if (Count == Lanes) {
-      (this->*(Stream.Decrypting ? Kernel->DecryptGroup : Kernel->EncryptGroup))(In, Out);
+  for (std::size_t Done = 0; Done < Count; Done += GroupLanes) {
+    const std::size_t n = std::min<std::size_t>(GroupLanes, Count - Done);
+    for (std::size_t k = 0; k < n; ++k)
+      In[k] = InputBlock(Input, First + Done + k, Carry, Decrypting);
+    if (n == GroupLanes) {
+      (this->*(Decrypting ? Kernel->DecryptGroup : Kernel->EncryptGroup))(In, Out);
     } else {
-      for (std::size_t i = 0; i < Count; ++i)
-        (this->*(Stream.Decrypting ? Kernel->DecryptBlock : Kernel->EncryptBlock))(In[i], Out[i]);
+      for (std::size_t k = 0; k < n; ++k)
+        (this->*(Decrypting ? Kernel->DecryptBlock : Kernel->EncryptBlock))(In[k], Out[k]);
     }
-    for (std::size_t i = 0; i < Count; ++i)
-      BlockToBytes(Out[i].Words, Output, (First + i) * 16, 16);
-    for (std::size_t i = 0; i < Count; ++i)
-      ReportBlock(BlockPercent(Stream.Offset + (First + i) * 16), Stream.Decrypting);
+    for (std::size_t k = 0; k < n; ++k)
+      BlockToBytes(Out[k].Words, Output, (First + Done + k) * 16, 16);
   }
+}
+
+void clsSerpent::ReportBlocks(std::size_t First, std::size_t Count) {
+  for (std::size_t i = First; i < First + Count; ++i)
+    ReportBlock(BlockPercent(Stream.Offset + i * 16), Stream.Decrypting);
 }
 
 std::int16_t clsSerpent::PercentOf(std::uint64_t Offset, std::uint64_t Total) {

@@ -73,6 +73,16 @@ class clsSerpent {
   //   and every other trace of key and text in the engine are wiped.
   std::size_t StreamPiece(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
 
+  // ---- Threads ---------------------------------------------------------------
+  // How many worker threads compute the blocks of EncryptString,
+  // DecryptString and StreamPiece: 0 means one per core. A new object uses
+  // one, the calling thread itself. With several, each worker has its own
+  // bit matrix and copy of the round keys; the results, the Progress
+  // reports, the display updates and DoEvents are exactly those of one
+  // worker, and all reports happen on the calling thread, in block order.
+  // An exception from the display stops the workers before it propagates.
+  void SetWorkers(unsigned Count);
+
  private:
   friend class clsSerpentTestAccess;
 
@@ -278,6 +288,18 @@ class clsSerpent {
   // blocks of Input (whole blocks; a partial last block only when decrypting)
   // into Output, each reported in order.
   void RunBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output);
+  void RunBlocksOnWorkers(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output,
+                          std::size_t Blocks);
+  Block128 InputBlock(std::span<const std::uint8_t> Input, std::size_t i, const Block128& Carry,
+                      bool Decrypting);
+  void ComputeBlocks(std::span<const std::uint8_t> Input, std::span<std::uint8_t> Output,
+                     std::size_t First, std::size_t Count, const Block128& Carry, bool Decrypting);
+  // Reports blocks First to First + Count - 1 of the running piece.
+  void ReportBlocks(std::size_t First, std::size_t Count);
+  // How many blocks a worker takes at a time: small enough that an abandoned
+  // command stops its workers within a few milliseconds, large enough that
+  // handing out work costs nothing measurable.
+  static constexpr std::size_t TaskBlocks = 256;
   void BeginStream(const std::string& Key, std::uint64_t TextLength, bool Decrypting);
 
   // The state of the running stream. Total is the length the percents refer
@@ -304,4 +326,5 @@ class clsSerpent {
   ProgressDisplay* Display;
   const KernelTable* Kernel;
   StreamState Stream;
+  unsigned Workers = 1;
 };

@@ -269,7 +269,7 @@ TEST(ProgressDisplay, ExceptionFromEitherBlockOfAPairStopsTheReports) {
   for (const int ThrowAt : {1, 2, 3, 5}) {
     class Closing : public ProgressRecorder {
      public:
-      explicit Closing(int At) : At(At) {}
+      explicit Closing(int ThrowAt) : At(ThrowAt) {}
       void DoEvents() override {
         if (++EventRuns == At) throw std::runtime_error("window closed");
       }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -135,5 +136,55 @@ class ProgressRecorder : public ProgressDisplay {
 inline std::string Bytes(std::initializer_list<int> Values) {
   std::string Text;
   for (const int Value : Values) Text.push_back(static_cast<char>(Value));
+  return Text;
+}
+
+inline std::string Tagged(char Tag, const std::string& Value) {
+  std::string Entry(1, Tag);
+  Entry.append(Value);
+  return Entry;
+}
+
+// Every report in the order the engine made it: Progress, bar, label and
+// events in one sequence. Counts the reports that came from another thread
+// than the one that made the log.
+class ReportLog : public ProgressDisplay {
+ public:
+  explicit ReportLog(bool DecryptSwitch) : SwitchOn(DecryptSwitch) {}
+  void Attach(clsSerpent& Engine) {
+    Engine.Progress = [this](std::int16_t& Percent) { Add(Tagged('P', std::to_string(Percent))); };
+  }
+  void SetBarValue(int Percent) override { Add(Tagged('B', std::to_string(Percent))); }
+  void SetPercentText(const std::string& Text) override {
+    Label = Text;
+    Add(Tagged('L', Text));
+  }
+  std::string PercentText() const override {
+    if (std::this_thread::get_id() != Owner) ++OffThread;
+    return Label;
+  }
+  bool DecryptDisplayOn() const override {
+    if (std::this_thread::get_id() != Owner) ++OffThread;
+    return SwitchOn;
+  }
+  void DoEvents() override { Add("E"); }
+
+  bool SwitchOn;
+  std::string Label;
+  std::vector<std::string> Entries;
+  mutable int OffThread = 0;
+
+ private:
+  void Add(std::string Entry) {
+    if (std::this_thread::get_id() != Owner) ++OffThread;
+    Entries.push_back(std::move(Entry));
+  }
+  std::thread::id Owner = std::this_thread::get_id();
+};
+
+// The text of Length bytes with varied values.
+inline std::string Sample(std::size_t Length) {
+  std::string Text(Length, '\0');
+  for (std::size_t i = 0; i < Length; ++i) Text[i] = static_cast<char>(i * 101 + 7);
   return Text;
 }

@@ -13,45 +13,6 @@ std::span<const std::uint8_t> AsBytes(std::string_view Text) {
   return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
 }
 
-std::string Tagged(char Tag, const std::string& Value) {
-  std::string Entry(1, Tag);
-  Entry.append(Value);
-  return Entry;
-}
-
-// Every report in the order the engine made it: Progress, bar, label and
-// events in one sequence.
-class ReportLog : public ProgressDisplay {
- public:
-  explicit ReportLog(bool SwitchOn) : SwitchOn(SwitchOn) {}
-  void Attach(clsSerpent& Engine) {
-    Engine.Progress = [this](std::int16_t& Percent) {
-      Entries.push_back(Tagged('P', std::to_string(Percent)));
-    };
-  }
-  void SetBarValue(int Percent) override {
-    Entries.push_back(Tagged('B', std::to_string(Percent)));
-  }
-  void SetPercentText(const std::string& Text) override {
-    Label = Text;
-    Entries.push_back(Tagged('L', Text));
-  }
-  std::string PercentText() const override { return Label; }
-  bool DecryptDisplayOn() const override { return SwitchOn; }
-  void DoEvents() override { Entries.push_back("E"); }
-
-  bool SwitchOn;
-  std::string Label;
-  std::vector<std::string> Entries;
-};
-
-// The text of Length bytes with varied values.
-std::string Sample(std::size_t Length) {
-  std::string Text(Length, '\0');
-  for (std::size_t i = 0; i < Length; ++i) Text[i] = static_cast<char>(i * 101 + 7);
-  return Text;
-}
-
 // Streams Text through Engine in pieces of the given sizes (repeated from
 // the start as needed; the last piece is whatever is left).
 std::string RunStream(clsSerpent& Engine, const std::string& Key, const std::string& Text,

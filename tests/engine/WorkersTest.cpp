@@ -1,0 +1,140 @@
+// Several worker threads: the same bytes (nettle's, the whole text's with one
+// worker) and the same reports, all on the calling thread in block order;
+// an exception from the display stops the workers and propagates.
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "EngineTestSupport.h"
+#include "NettleReference.h"
+
+namespace {
+
+std::span<const std::uint8_t> AsBytes(std::string_view Text) {
+  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
+}
+
+// Worker counts: one, two, three, and one per core.
+constexpr unsigned WorkerCounts[] = {1, 2, 3, 0};
+
+// A few tasks' worth of blocks, with a partial last block for decryption.
+constexpr std::size_t Length = 16 * 256 * 5 + 16 * 7 + 9;
+
+TEST(Workers, EncryptLikeNettleWithTheSameReports) {
+  const std::string Text = Sample(Length);
+  const std::string Padded = Text + std::string(clsSerpent::EncryptedLength(Length) - Length, '\0');
+  const std::string Expected = NettleEcb("workers", Padded, false);
+  ReportLog Single(false);
+  {
+    clsSerpent Engine(&Single);
+    Single.Attach(Engine);
+    ASSERT_EQ(Engine.EncryptString(Text, "workers", false), Expected);
+  }
+  for (const unsigned Count : WorkerCounts) {
+    ReportLog Log(false);
+    clsSerpent Engine(&Log);
+    Log.Attach(Engine);
+    Engine.SetWorkers(Count);
+    EXPECT_EQ(Engine.EncryptString(Text, "workers", false), Expected) << Count << " workers";
+    EXPECT_EQ(Log.Entries, Single.Entries) << Count << " workers";
+    EXPECT_EQ(Log.OffThread, 0) << Count << " workers";
+  }
+}
+
+TEST(Workers, DecryptLikeOneWorkerAndNettleWithTheSameReports) {
+  const std::string Cipher = Sample(Length);
+  const std::size_t WholeBlocks = Length / 16 * 16;
+  ReportLog Single(true);
+  std::string Expected;
+  {
+    clsSerpent Engine(&Single);
+    Single.Attach(Engine);
+    std::string Input = Cipher;
+    Expected = Engine.DecryptString(Input, "workers", false);
+  }
+  ASSERT_EQ(Expected.substr(0, WholeBlocks),
+            NettleEcb("workers", Cipher.substr(0, WholeBlocks), true));
+  for (const unsigned Count : WorkerCounts) {
+    ReportLog Log(true);
+    clsSerpent Engine(&Log);
+    Log.Attach(Engine);
+    Engine.SetWorkers(Count);
+    std::string Input = Cipher;
+    EXPECT_EQ(Engine.DecryptString(Input, "workers", false), Expected) << Count << " workers";
+    EXPECT_EQ(Log.Entries, Single.Entries) << Count << " workers";
+    EXPECT_EQ(Log.OffThread, 0) << Count << " workers";
+  }
+}
+
+// Streams in pieces that end inside a task, both directions.
+TEST(Workers, StreamsGiveTheWholeTextsBytesAndReports) {
+  const std::string Text = Sample(Length);
+  for (const bool Decrypt : {false, true}) {
+    ReportLog Single(true);
+    std::string Expected;
+    {
+      clsSerpent Engine(&Single);
+      Single.Attach(Engine);
+      std::string Input = Text;
+      Expected = Decrypt ? Engine.DecryptString(Input, "k", false)
+                         : Engine.EncryptString(Input, "k", false);
+    }
+    ReportLog Log(true);
+    clsSerpent Engine(&Log);
+    Log.Attach(Engine);
+    Engine.SetWorkers(2);
+    if (Decrypt)
+      Engine.BeginDecryptStream("k", Length);
+    else
+      Engine.BeginEncryptStream("k", Length);
+    std::string Result;
+    for (std::size_t Offset = 0; Offset < Length;) {
+      const std::size_t Size = std::min<std::size_t>(16 * 300, Length - Offset);
+      std::string Output(Size + 16, '\0');
+      const std::size_t Written =
+          Engine.StreamPiece(AsBytes(std::string_view(Text).substr(Offset, Size)),
+                             {reinterpret_cast<std::uint8_t*>(Output.data()), Output.size()});
+      Result += Output.substr(0, Written);
+      Offset += Size;
+    }
+    EXPECT_EQ(Result, Expected) << (Decrypt ? "decrypting" : "encrypting");
+    EXPECT_EQ(Log.Entries, Single.Entries) << (Decrypt ? "decrypting" : "encrypting");
+  }
+}
+
+// The window closes at the third block of a 1 MiB piece: the exception comes
+// through, no block is reported after it, the workers stop (most of the
+// output is never computed) and the engine stays usable.
+TEST(Workers, AbandonStopsTheWorkersAndPropagates) {
+  class Closing : public ProgressRecorder {
+   public:
+    void DoEvents() override {
+      if (++EventRuns == 3) throw std::runtime_error("window closed");
+    }
+  } Display;
+  clsSerpent Engine(&Display);
+  int Reports = 0;
+  Engine.Progress = [&Reports](std::int16_t&) { ++Reports; };
+  Engine.SetWorkers(2);
+  const std::string Text(1 << 20, 'x');
+  std::vector<std::uint8_t> Output(Text.size(), 0x5A);
+  Engine.BeginEncryptStream("k", Text.size());
+  EXPECT_THROW(Engine.StreamPiece(AsBytes(Text), Output), std::runtime_error);
+  EXPECT_EQ(Reports, 3);
+  EXPECT_EQ(Display.EventRuns, 3);
+  std::size_t Untouched = 0;
+  for (std::size_t Offset = 0; Offset < Output.size(); Offset += 16) {
+    if (std::all_of(Output.begin() + static_cast<std::ptrdiff_t>(Offset),
+                    Output.begin() + static_cast<std::ptrdiff_t>(Offset + 16),
+                    [](std::uint8_t b) { return b == 0x5A; }))
+      ++Untouched;
+  }
+  EXPECT_GT(Untouched, Output.size() / 16 / 2) << "blocks never computed";
+
+  Display.EventRuns = -1000;
+  clsSerpent Plain;
+  EXPECT_EQ(Engine.EncryptString(Sample(5000), "k", false),
+            Plain.EncryptString(Sample(5000), "k", false));
+}
+
+}  // namespace
