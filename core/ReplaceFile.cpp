@@ -191,7 +191,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
   if (Hooks.AboutToRead) Hooks.AboutToRead();
   try {
     clsSerpent Engine(Hooks.Display);
-    // SETWORKERS Engine.SetWorkers(Hooks.Workers);
+    Engine.SetWorkers(Hooks.Workers);
 
     std::vector<std::uint8_t> Prefix;
     WipeOnExit<std::vector<std::uint8_t>> WipePrefix(Prefix);

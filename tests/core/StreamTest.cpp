@@ -121,6 +121,56 @@ INSTANTIATE_TEST_SUITE_P(Chunks, PieceEdges, ::testing::ValuesIn(Cases()), [](co
          std::to_string(std::get<2>(Info.param).size()) + "_" + std::to_string(Info.index);
 });
 
+// The worker count changes neither the bytes nor the reports, and an
+// abandon from the display stops the command with several workers too.
+TEST(StreamWorkers, GiveTheSameBytesAndReportsAsOne) {
+  const std::string Key = "workers";
+  const std::string Plain = testing::RandomBytes(5000, 12);
+  std::vector<std::vector<std::string>> Texts;
+  for (const unsigned Workers : {1u, 2u, 3u, 0u}) {
+    TempFolder Folder;
+    WriteBytes(Folder / "f", Plain);
+    RecordingDisplay Encrypting;
+    CommandHooks Hooks = HooksFor(Encrypting);
+    Hooks.Workers = Workers;
+    ASSERT_TRUE(EncryptFileWith(Folder / "f", Key, Hooks, SystemCalls(), 1024).Succeeded());
+    EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(Key, Plain))
+        << Workers << " workers";
+    RecordingDisplay Decrypting;
+    Hooks = HooksFor(Decrypting);
+    Hooks.Workers = Workers;
+    ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", Key, Hooks, SystemCalls(), 1024).Succeeded());
+    EXPECT_EQ(ReadBytes(Folder / "f"), Plain + testing::ZeroPadding(Key.size(), Plain.size()));
+    Texts.push_back(Encrypting.Texts);
+    Texts.back().insert(Texts.back().end(), Decrypting.Texts.begin(), Decrypting.Texts.end());
+    EXPECT_EQ(Encrypting.Events, 313) << Workers << " workers";  // (7 + 5000) / 16 rounded up
+  }
+  for (const auto& Sequence : Texts) EXPECT_EQ(Sequence, Texts.front());
+}
+
+class AbandoningDisplay : public RecordingDisplay {
+ public:
+  void DoEvents() override {
+    if (++Events == 100) throw Abandoned{};
+  }
+  struct Abandoned {};
+};
+
+TEST(StreamWorkers, StopWhenTheDisplayAbandonsTheCommand) {
+  TempFolder Folder;
+  const std::string Plain = testing::RandomBytes(20000, 13);
+  WriteBytes(Folder / "f", Plain);
+  AbandoningDisplay Display;
+  CommandHooks Hooks;
+  Hooks.Display = &Display;
+  Hooks.Workers = 2;
+  EXPECT_THROW(EncryptFileWith(Folder / "f", "key", Hooks, SystemCalls(), 4096),
+               AbandoningDisplay::Abandoned);
+  EXPECT_EQ(Display.Events, 100);
+  EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"});
+  EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
+}
+
 TEST(StreamedDecrypt, TestsTheKeyBeforeWritingAnything) {
   TempFolder Folder;
   const std::string Plain = testing::RandomBytes(500, 5);
