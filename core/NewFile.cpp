@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <random>
 
+#include "CommandMessages.h"
 #include "SignalCleanup.h"
 
 namespace quenmire {
@@ -85,10 +86,11 @@ int NewFile::Complete(const struct stat& Original, std::string& Step) {
   return 0;
 }
 
-int NewFile::Name(const std::string& TargetName, std::string& Step) {
+int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step) {
+  const std::string NameStep = "Cannot name the new file " + Quoted(TargetPath);
   if (TemporaryName_.empty()) {
     if (const int Error = LinkUnnamed(TargetName); Error != 0) {
-      Step = "Cannot name the new file";
+      Step = NameStep;
       return Error;
     }
     Named_ = true;
@@ -113,7 +115,7 @@ int NewFile::Name(const std::string& TargetName, std::string& Step) {
   }
   CleanupSignalsBlocked Blocked;
   if (const int Error = RenameTemporary(TargetName); Error != 0) {
-    Step = "Cannot name the new file";
+    Step = NameStep;
     return Error;
   }
   DisarmSignalCleanup();

@@ -34,10 +34,10 @@ class NewFile {
   // Step set to what failed.
   int Complete(const struct stat& Original, std::string& Step);
 
-  // Gives the complete file the name TargetName without replacing anything
-  // (EEXIST when the name is taken) and closes it. Returns 0 or the errno,
-  // with Step set to what failed.
-  int Name(const std::string& TargetName, std::string& Step);
+  // Gives the complete file the name TargetName (TargetPath in messages)
+  // without replacing anything (EEXIST when the name is taken) and closes
+  // it. Returns 0 or the errno, with Step set to what failed.
+  int Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step);
 
   // Before Name: removes what was made. Returns 0, or the errno when a
   // temporary name could not be removed.

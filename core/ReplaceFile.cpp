@@ -195,8 +195,9 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
 
     std::vector<std::uint8_t> Prefix;
     WipeOnExit<std::vector<std::uint8_t>> WipePrefix(Prefix);
-    if (!Decrypting) Prefix.assign(Key.begin(), Key.end());
-    if (Decrypting) {
+    if (!Decrypting) {
+      Prefix.assign(Key.begin(), Key.end());
+    } else {
       Prefix.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size)));
       if (const int Error = ReadExactly(File.FileFd(), Prefix.data(), Prefix.size(), Calls);
           Error != 0) {
@@ -241,14 +242,10 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     }
     // A file that changed meanwhile gives a stale result: it gets no name.
     if (!File.Unchanged()) return Abandon(FileChangedResult(Path), Result, Folder);
-    if (const int Failure = Result.Name(Target.Name, Step); Failure != 0) {
-      CommandResult Failed = Failure == EEXIST
-                                 ? TargetExistsResult(Request.TargetPath)
-                                 : FailedResult(Step == "Cannot name the new file"
-                                                    ? Step + " " + Quoted(Request.TargetPath)
-                                                    : Step,
-                                                Failure, Path);
-      return Abandon(std::move(Failed), Result, Folder);
+    if (const int Failure = Result.Name(Target.Name, Request.TargetPath, Step); Failure != 0) {
+      return Abandon(Failure == EEXIST ? TargetExistsResult(Request.TargetPath)
+                                       : FailedResult(Step, Failure, Path),
+                     Result, Folder);
     }
   } catch (const std::bad_alloc&) {
     return OutOfMemoryResult(Path);
