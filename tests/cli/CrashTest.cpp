@@ -32,8 +32,10 @@ using testing::WriteBytes;
 constexpr int DefaultCrashRuns = 45;
 // The file is a few MB where the program is fast enough for a run to take
 // about TargetRunTime; where it is slower (a sanitizer build), it is smaller.
-constexpr std::size_t LargestFile = 4 << 20;
+constexpr std::size_t LargestFile = 8 << 20;
 constexpr std::size_t SmallestFile = 64 << 10;
+// Large enough that the work, not the start of the process, sets its time.
+constexpr std::size_t ProbeFile = 1 << 20;
 constexpr double TargetRunTime = 0.8;  // seconds
 
 int CrashRuns() {
@@ -51,10 +53,10 @@ Seconds TimeRun(const std::vector<std::string>& Arguments) {
 
 std::size_t ChooseFileSize(const std::string& Folder, const std::string& KeyFile) {
   const std::string Probe = Folder + "/probe";
-  WriteBytes(Probe, testing::RandomBytes(SmallestFile, 1));
+  WriteBytes(Probe, testing::RandomBytes(ProbeFile, 1));
   const double Elapsed = TimeRun({"encrypt", "--key-file", KeyFile, Probe}).count();
   std::filesystem::remove(Probe + ".qnm");
-  const double BytesPerSecond = static_cast<double>(SmallestFile) / std::max(Elapsed, 1e-3);
+  const double BytesPerSecond = static_cast<double>(ProbeFile) / std::max(Elapsed, 1e-3);
   const auto Size = static_cast<std::size_t>(BytesPerSecond * TargetRunTime);
   return std::clamp(Size, SmallestFile, LargestFile);
 }
