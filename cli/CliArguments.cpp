@@ -1,10 +1,24 @@
 #include "CliArguments.h"
 
+#include <charconv>
+
 namespace quenmire {
 
 namespace {
 
 const std::string KeyFileOption = "--key-file";
+const std::string JobsOption = "--jobs";
+// More threads than any machine has cores is a typing error.
+constexpr unsigned MaxJobs = 4096;
+
+// The count of -j / --jobs: a whole number from 1 to MaxJobs.
+std::optional<unsigned> ParseJobs(const std::string& Text) {
+  unsigned Count = 0;
+  const char* End = Text.data() + Text.size();
+  const auto [Stop, Error] = std::from_chars(Text.data(), End, Count);
+  if (Error != std::errc() || Stop != End || Count < 1 || Count > MaxJobs) return std::nullopt;
+  return Count;
+}
 
 }  // namespace
 
@@ -41,6 +55,21 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
         Result.KeyFile = Argument.substr(KeyFileOption.size() + 1);
       }
       if (Result.KeyFile->empty()) return std::string("--key-file needs a file name");
+    } else if (Argument == "-j" || Argument == JobsOption || Argument.starts_with("-j") ||
+               Argument.starts_with(JobsOption + "=")) {
+      std::string Count;
+      if (Argument == "-j" || Argument == JobsOption) {
+        if (Index + 1 == Arguments.size()) return Argument + " needs a number of threads";
+        Count = Arguments[++Index];
+      } else {
+        Count = Argument.starts_with("-j") ? Argument.substr(2)
+                                           : Argument.substr(JobsOption.size() + 1);
+      }
+      const std::optional<unsigned> Jobs = ParseJobs(Count);
+      if (!Jobs) {
+        return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
+      }
+      Result.Jobs = *Jobs;
     } else {
       return "unknown option " + Argument.substr(0, Argument.find('='));
     }
@@ -81,6 +110,7 @@ std::string UsageText() {
          "Options:\n"
          "  --key-file FILE  read the key from FILE instead (its text as UTF-8,\n"
          "                   one trailing newline removed); \"-\" reads standard input\n"
+         "  -j, --jobs N     use N worker threads (default: all cores)\n"
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"

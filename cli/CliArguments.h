@@ -13,6 +13,7 @@ struct CliArguments {
   CliAction Action = CliAction::Help;
   std::optional<std::string> KeyFile;  // "-" is standard input
   std::vector<std::string> Files;
+  unsigned Jobs = 0;  // worker threads; 0: all cores
 };
 
 // Reads the arguments after the program's name. Returns them, or the text of

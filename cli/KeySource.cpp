@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "SecureWipe.h"
+
 namespace quenmire {
 
 namespace {
@@ -25,9 +27,12 @@ void RemoveOneNewline(std::string& Text) {
   }
 }
 
-// Reads up to Limit bytes from Fd, stopping after a newline when
-// StopAtNewline. Returns false with errno set on a read error.
+// Reads from Fd until its end, or after a newline when StopAtNewline, keeping
+// at most KeyReadLimit + 1 bytes. Returns false with errno set on a read error.
 bool ReadText(int Fd, std::string& Text, bool StopAtNewline) {
+  // Room for all that is kept, so that the text never moves and leaves a
+  // copy of the key behind in memory given back.
+  Text.reserve(KeyReadLimit + 1);
   char Byte = 0;
   for (;;) {
     const ssize_t Count = ::read(Fd, &Byte, 1);
@@ -149,8 +154,7 @@ KeyReading AskKeyOnTerminal(bool AskTwice) {
 }
 
 void WipeKey(std::string& Key) {
-  explicit_bzero(Key.data(), Key.size());
-  Key.clear();
+  SecureWipe(Key);
 }
 
 }  // namespace quenmire

@@ -34,9 +34,10 @@ int UsageError(const std::string& Text) {
 
 // Runs the command on one file and reports it. Returns true when it was done
 // without any failure or warning.
-bool ProcessFile(CliAction Action, const std::string& Path, const std::string& Key) {
+bool ProcessFile(CliAction Action, const std::string& Path, const std::string& Key, unsigned Jobs) {
   std::unique_ptr<TerminalProgress> Progress;
   CommandHooks Hooks;
+  Hooks.Workers = Jobs;
   if (isatty(STDERR_FILENO)) {
     Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path);
     Hooks.Display = Progress.get();
@@ -88,7 +89,7 @@ int RunCli(int ArgumentCount, char** Arguments) {
 
   bool AllDone = true;
   for (const std::string& Path : Options.Files) {
-    if (!ProcessFile(Options.Action, Path, Reading.Key)) AllDone = false;
+    if (!ProcessFile(Options.Action, Path, Reading.Key, Options.Jobs)) AllDone = false;
   }
   WipeKey(Reading.Key);
   return AllDone ? ExitDone : ExitFailed;

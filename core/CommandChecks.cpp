@@ -1,31 +1,37 @@
 #include "CommandChecks.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <cerrno>
 
 #include "FileCheck.h"
+#include "FormatFacts.h"
 #include "KeyText.h"
+#include "SecureWipe.h"
 
 namespace quenmire {
 
 std::optional<CommandResult> CheckCommandInput(CommandKind Kind, const std::string& Path,
-                                               const std::string& Key, std::string& KeyBytes) {
+                                               const std::string& Key, const FileSystemCalls& Calls,
+                                               std::string& KeyBytes) {
   if (Path.empty()) return NoFileResult(Kind);
-  if (!IsOrdinaryFile(Path)) return BadFileResult();
+  if (!IsOrdinaryFile(Path, Calls)) return BadFileResult();
   if (Key.empty()) return NoKeyResult(Kind);
   std::optional<std::string> Converted = KeyToWindows1252(Key);
   if (!Converted) return KeyNotEncodableResult();
+  WipeOnExit<std::string> WipeConverted(*Converted);
   // One byte per character: the byte count is the character count.
-  if (Converted->size() > static_cast<std::size_t>(MaxKeyLength)) return KeyTooLongResult();
-  KeyBytes = std::move(*Converted);
+  if (Converted->size() > MaxKeyLength) return KeyTooLongResult();
+  // Copied, not moved: a moved short string keeps its bytes in place.
+  KeyBytes.assign(*Converted);
   return std::nullopt;
 }
 
-std::optional<CommandResult> CheckTargetFree(const std::string& TargetPath,
-                                             const std::string& Path) {
+std::optional<CommandResult> CheckTargetFree(const std::string& TargetPath, const std::string& Path,
+                                             const FileSystemCalls& Calls) {
   struct stat Status {};
-  if (lstat(TargetPath.c_str(), &Status) == 0) return TargetExistsResult(TargetPath);
+  if (Calls.FStatAt(AT_FDCWD, TargetPath.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0)
+    return TargetExistsResult(TargetPath);
   if (errno == ENOENT) return std::nullopt;
   const int Error = errno;
   return FailedResult("Cannot use the name " + Quoted(TargetPath), Error, Path);

@@ -5,6 +5,7 @@
 
 #include "CommandMessages.h"
 #include "FileCommands.h"
+#include "FileSystemCalls.h"
 
 namespace quenmire {
 
@@ -13,11 +14,12 @@ namespace quenmire {
 // most MaxKeyLength characters that Windows-1252 can encode. Returns the
 // refusal, or nothing with KeyBytes set to the key's single-byte text.
 std::optional<CommandResult> CheckCommandInput(CommandKind Kind, const std::string& Path,
-                                               const std::string& Key, std::string& KeyBytes);
+                                               const std::string& Key, const FileSystemCalls& Calls,
+                                               std::string& KeyBytes);
 
 // Refuses a target name that is taken in any form (file, folder, link, even
 // a dangling one), or that cannot be checked.
-std::optional<CommandResult> CheckTargetFree(const std::string& TargetPath,
-                                             const std::string& Path);
+std::optional<CommandResult> CheckTargetFree(const std::string& TargetPath, const std::string& Path,
+                                             const FileSystemCalls& Calls);
 
 }  // namespace quenmire

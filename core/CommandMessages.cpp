@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "KeyText.h"
+#include "FormatFacts.h"
 
 namespace quenmire {
 
@@ -81,6 +81,23 @@ CommandResult TargetExistsResult(const std::string& TargetPath) {
               "Cannot create " + Quoted(TargetPath) +
                   ": a file with that name already exists. Nothing was changed.",
               "File exists");
+}
+
+CommandResult NoRoomResult(const std::string& Path, std::uint64_t Needed, std::uint64_t Free) {
+  return Make(CommandStatus::Failed,
+              "Not enough room on the disk for the result of " + Quoted(Path) + ": it needs " +
+                  std::to_string(Needed) + " bytes, but only " + std::to_string(Free) +
+                  " bytes are free. Nothing was changed.",
+              "Disk full");
+}
+
+CommandResult FileChangedResult(const std::string& Path) {
+  return Make(CommandStatus::FileChanged,
+              Quoted(Path) +
+                  " changed while the command ran (another program wrote to it, replaced or "
+                  "moved it), so it was left as it is and no result was kept. Run the command "
+                  "again once no other program uses the file.",
+              "File changed");
 }
 
 CommandResult OutOfMemoryResult(const std::string& Path) {

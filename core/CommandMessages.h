@@ -2,6 +2,7 @@
 // The outcomes of the file commands with their texts for the user. The texts
 // name files but never the key.
 
+#include <cstdint>
 #include <string>
 
 #include "FileCommands.h"
@@ -18,6 +19,10 @@ CommandResult KeyNotEncodableResult();
 CommandResult NotEncryptedNameResult(const std::string& Path);
 CommandResult WrongKeyResult();
 CommandResult TargetExistsResult(const std::string& TargetPath);
+// Refusal before any work: the disk lacks room for the result (Needed and
+// Free in bytes).
+CommandResult NoRoomResult(const std::string& Path, std::uint64_t Needed, std::uint64_t Free);
+CommandResult FileChangedResult(const std::string& Path);
 CommandResult OutOfMemoryResult(const std::string& Path);
 CommandResult NoCipherResult(const std::string& Path);
 // A failed step: What says what could not be done ("Cannot read \"x\""), Error

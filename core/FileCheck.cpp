@@ -1,17 +1,17 @@
 #include "FileCheck.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include "PathParts.h"
 
 namespace quenmire {
 
-bool IsOrdinaryFile(const std::string& Path) {
+bool IsOrdinaryFile(const std::string& Path, const FileSystemCalls& Calls) {
   const PathParts Parts = SplitPath(Path);
   if (Parts.Name.empty() || Parts.Name[0] == '.') return false;
   struct stat Status {};
-  // lstat: a symbolic link is not followed and does not count as a file.
-  if (lstat(Path.c_str(), &Status) != 0) return false;
+  // A symbolic link is not followed and does not count as a file.
+  if (Calls.FStatAt(AT_FDCWD, Path.c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return S_ISREG(Status.st_mode);
 }
 

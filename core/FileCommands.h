@@ -1,7 +1,6 @@
 #pragma once
-// PUBLIC INTERFACE of the file commands. The core helper implements it (and
-// may add to it); the window and the command-line program are written
-// against it, so changes here must stay compatible.
+// The file commands that the window and the command-line program run: the
+// checks, the cipher work and the replacement of the file.
 
 #include <functional>
 #include <string>
@@ -22,7 +21,8 @@ enum class CommandStatus {
   WrongKey,          // decrypt: the probe refused the key ("Incorrect key or file ...", "Error")
   TargetExists,      // the name the result would take is already used; nothing touched
   Failed,            // read/memory/write/fsync/rename failed; original intact, message says why
-  OriginalNotRemoved  // result complete under NewPath, but the original could not be removed
+  OriginalNotRemoved,  // result complete under NewPath, but the original could not be removed
+  FileChanged          // the file changed while the command ran; it was left as it is, no result
 };
 
 struct CommandResult {
@@ -48,6 +48,8 @@ struct CommandHooks {
   // Decrypt only: called with true before the full decryption and with
   // false after it (the window checks and unchecks Check2).
   std::function<void(bool)> SetFullDecryption;
+  // Worker threads for the cipher; 0 uses every core.
+  unsigned Workers = 0;
 };
 
 // Key is the key as typed, in UTF-8. Path is a native path (UTF-8 bytes).

@@ -1,8 +1,10 @@
 #pragma once
-// The file commands with the system calls they use made explicit, so that
-// tests can make a chosen call fail. EncryptFile and DecryptFile pass
-// SystemCalls().
+// The file commands with the system calls they use and the size of the
+// pieces they read made explicit, so that tests can make a chosen call fail,
+// change the file at a chosen moment, or cut a file into tiny pieces.
+// EncryptFile and DecryptFile pass SystemCalls() and DefaultChunkSize.
 
+#include <cstddef>
 #include <string>
 
 #include "FileCommands.h"
@@ -10,9 +12,15 @@
 
 namespace quenmire {
 
+// Bytes read, ciphered and written at a time: memory stays bounded by a few
+// of these whatever the size of the file.
+inline constexpr std::size_t DefaultChunkSize = std::size_t{4} << 20;
+
 CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
-                              const CommandHooks& Hooks, const FileSystemCalls& Calls);
+                              const CommandHooks& Hooks, const FileSystemCalls& Calls,
+                              std::size_t ChunkSize = DefaultChunkSize);
 CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
-                              const CommandHooks& Hooks, const FileSystemCalls& Calls);
+                              const CommandHooks& Hooks, const FileSystemCalls& Calls,
+                              std::size_t ChunkSize = DefaultChunkSize);
 
 }  // namespace quenmire

@@ -1,7 +1,6 @@
 #include "FileSystemCalls.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +13,12 @@ const FileSystemCalls& SystemCalls() {
                    mode_t Mode) { return ::openat(DirFd, Name, Flags, Mode); },
       .Read = [](int Fd, void* Buffer, size_t Count) { return ::read(Fd, Buffer, Count); },
       .Write = [](int Fd, const void* Buffer, size_t Count) { return ::write(Fd, Buffer, Count); },
+      .FStat = [](int Fd, struct stat* Status) { return ::fstat(Fd, Status); },
+      .FStatAt = [](int DirFd, const char* Name, struct stat* Status,
+                    int Flags) { return ::fstatat(DirFd, Name, Status, Flags); },
+      .FStatVfs = [](int Fd, struct statvfs* Status) { return ::fstatvfs(Fd, Status); },
       .FChmod = [](int Fd, mode_t Mode) { return ::fchmod(Fd, Mode); },
+      .FChown = [](int Fd, uid_t Owner, gid_t Group) { return ::fchown(Fd, Owner, Group); },
       .FUtimens = [](int Fd, const timespec* Times) { return ::futimens(Fd, Times); },
       .FSync = [](int Fd) { return ::fsync(Fd); },
       .Close = [](int Fd) { return ::close(Fd); },
@@ -22,8 +26,8 @@ const FileSystemCalls& SystemCalls() {
           [](int DirFd, const char* From, const char* To) {
             return ::renameat2(DirFd, From, DirFd, To, RENAME_NOREPLACE);
           },
-      .LinkAt = [](int DirFd, const char* From,
-                   const char* To) { return ::linkat(DirFd, From, DirFd, To, 0); },
+      .LinkAt = [](int FromDirFd, const char* From, int ToDirFd, const char* To,
+                   int Flags) { return ::linkat(FromDirFd, From, ToDirFd, To, Flags); },
       .UnlinkAt = [](int DirFd, const char* Name) { return ::unlinkat(DirFd, Name, 0); },
   };
   return Calls;

@@ -1,8 +1,11 @@
 #pragma once
-// The system calls through which the file commands read a file and replace
-// it. The commands use SystemCalls(); tests hand a copy with some entries
-// swapped to make one chosen step fail.
+// The system calls through which the file commands look at files, read them
+// and replace them. The commands use SystemCalls(); tests hand a copy with
+// some entries swapped to make one chosen step fail or to change a file at a
+// chosen moment.
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -15,7 +18,14 @@ struct FileSystemCalls {
   std::function<int(int DirFd, const char* Name, int Flags, mode_t Mode)> OpenAt;
   std::function<ssize_t(int Fd, void* Buffer, size_t Count)> Read;
   std::function<ssize_t(int Fd, const void* Buffer, size_t Count)> Write;
+  // fstat(2) of an open file or folder.
+  std::function<int(int Fd, struct stat* Status)> FStat;
+  // fstatat(2); with AT_SYMLINK_NOFOLLOW it is lstat(2) of Name.
+  std::function<int(int DirFd, const char* Name, struct stat* Status, int Flags)> FStatAt;
+  // fstatvfs(2): the room left on the file system of an open folder.
+  std::function<int(int Fd, struct statvfs* Status)> FStatVfs;
   std::function<int(int Fd, mode_t Mode)> FChmod;
+  std::function<int(int Fd, uid_t Owner, gid_t Group)> FChown;
   // futimens(2) with Times[0] the access time and Times[1] the modification time.
   std::function<int(int Fd, const timespec* Times)> FUtimens;
   // fsync(2), on a file and on a folder.
@@ -23,8 +33,9 @@ struct FileSystemCalls {
   std::function<int(int Fd)> Close;
   // renameat2(2) with RENAME_NOREPLACE, both names in the folder DirFd.
   std::function<int(int DirFd, const char* From, const char* To)> RenameNoReplace;
-  // linkat(2) without flags, both names in the folder DirFd.
-  std::function<int(int DirFd, const char* From, const char* To)> LinkAt;
+  // linkat(2).
+  std::function<int(int FromDirFd, const char* From, int ToDirFd, const char* To, int Flags)>
+      LinkAt;
   // unlinkat(2) of a file in the folder DirFd.
   std::function<int(int DirFd, const char* Name)> UnlinkAt;
 };

@@ -1,5 +1,7 @@
 #include "KeyText.h"
 
+#include "SecureWipe.h"
+
 #include <array>
 #include <cstdint>
 
@@ -72,9 +74,11 @@ std::optional<std::string> KeyToWindows1252(const std::string& KeyUtf8) {
   std::size_t Position = 0;
   while (Position < KeyUtf8.size()) {
     char32_t CodePoint = 0;
-    if (!DecodeUtf8(KeyUtf8, Position, CodePoint)) return std::nullopt;
-    const int Byte = ToWindows1252(CodePoint);
-    if (Byte <= 0) return std::nullopt;  // no such character, or NUL
+    const int Byte = DecodeUtf8(KeyUtf8, Position, CodePoint) ? ToWindows1252(CodePoint) : -1;
+    if (Byte <= 0) {  // not UTF-8, no such character, or NUL
+      SecureWipe(Bytes);
+      return std::nullopt;
+    }
     Bytes.push_back(static_cast<char>(Byte));
   }
   return Bytes;

@@ -1,5 +1,4 @@
 #pragma once
-// PUBLIC INTERFACE; implemented by the core helper.
 
 #include <optional>
 #include <string>
@@ -10,7 +9,5 @@ namespace quenmire {
 // engine takes, one byte per character. Empty result: the key cannot be
 // converted (invalid UTF-8, a character outside Windows-1252, or a NUL).
 std::optional<std::string> KeyToWindows1252(const std::string& KeyUtf8);
-
-constexpr int MaxKeyLength = 32;  // characters
 
 }  // namespace quenmire

@@ -1,158 +1,281 @@
 #include "ReplaceFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <random>
+#include <functional>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
-#include "PathParts.h"
-#include "ScopedFd.h"
+#include "CipherStream.h"
+#include "NewFile.h"
+#include "OpenedFile.h"
+#include "SecureWipe.h"
+#include "clsSerpent.h"
 
 namespace quenmire {
 
 namespace {
 
-// A hidden name, so that a file left behind by a crash is no ordinary file.
-std::string TemporaryName() {
-  static const char Digits[] = "0123456789abcdef";
-  std::random_device Random;
-  std::string Name = ".quenmire-";
-  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
-  return Name + ".tmp";
-}
+// The probe decrypts this much of the file: the key lies in its first 32 bytes.
+constexpr std::size_t ProbeLength = 40;
 
-// Creates a new file in Dir that nobody else can read yet. Returns its
-// descriptor, or -1 with errno set.
-int CreateTemporaryFile(int Dir, const FileSystemCalls& Calls, std::string& Name) {
-  for (int Attempt = 0; Attempt < 16; ++Attempt) {
-    Name = TemporaryName();
-    const int Fd =
-        Calls.OpenAt(Dir, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Fd >= 0 || errno != EEXIST) return Fd;
+// Tells the caller that the full decryption runs, for as long as it runs,
+// also when it ends by an exception.
+class FullDecryptionScope {
+ public:
+  explicit FullDecryptionScope(const std::function<void(bool)>& Switch) : Switch_(Switch) {
+    if (Switch_) Switch_(true);
   }
-  return -1;
+  FullDecryptionScope(const FullDecryptionScope&) = delete;
+  FullDecryptionScope& operator=(const FullDecryptionScope&) = delete;
+  ~FullDecryptionScope() {
+    if (Switch_) Switch_(false);
+  }
+
+ private:
+  const std::function<void(bool)>& Switch_;
+};
+
+// The length of the result for a file of Size bytes.
+std::uint64_t ResultLength(CommandKind Kind, std::uint64_t KeyLength, std::uint64_t Size) {
+  if (Kind == CommandKind::Encrypt) return CipherStream::EncryptedLength(KeyLength + Size);
+  return Size - std::min(KeyLength, Size);
 }
 
-// Returns 0, or the errno of the failed write.
-int WriteAll(int Fd, std::string_view Bytes, const FileSystemCalls& Calls) {
-  while (!Bytes.empty()) {
-    const ssize_t Count = Calls.Write(Fd, Bytes.data(), Bytes.size());
-    if (Count < 0) {
+// Refuses when the folder's file system lacks room for Needed bytes. The
+// original keeps its room meanwhile: both exist until the end.
+std::optional<CommandResult> CheckRoom(int FolderFd, std::uint64_t Needed, const std::string& Path,
+                                       const FileSystemCalls& Calls) {
+  struct statvfs Room {};
+  if (Calls.FStatVfs(FolderFd, &Room) != 0) {
+    const int Error = errno;
+    return FailedResult("Cannot find out how much room the disk has", Error, Path);
+  }
+  // A file system that gives no sizes (f_blocks 0) cannot be checked.
+  if (Room.f_blocks == 0) return std::nullopt;
+  const std::uint64_t Unit = Room.f_frsize != 0 ? Room.f_frsize : Room.f_bsize;
+  if (Unit == 0) return std::nullopt;
+  // Root may use the blocks the file system keeps back for it.
+  const std::uint64_t FreeUnits = geteuid() == 0 ? Room.f_bfree : Room.f_bavail;
+  const std::uint64_t Free = FreeUnits > std::numeric_limits<std::uint64_t>::max() / Unit
+                                 ? std::numeric_limits<std::uint64_t>::max()
+                                 : FreeUnits * Unit;
+  const std::uint64_t NeededOnDisk = Needed / Unit * Unit + (Needed % Unit != 0 ? Unit : 0);
+  if (NeededOnDisk <= Free) return std::nullopt;
+  return NoRoomResult(Path, NeededOnDisk, Free);
+}
+
+// Reads Count bytes. Returns 0, the errno of a failed read, or -1 when the
+// file ends early.
+int ReadExactly(int Fd, std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
+  while (Count > 0) {
+    const ssize_t Got = Calls.Read(Fd, Bytes, Count);
+    if (Got < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (Count == 0) return EIO;
-    Bytes.remove_prefix(static_cast<std::size_t>(Count));
+    if (Got == 0) return -1;
+    Bytes += Got;
+    Count -= static_cast<std::size_t>(Got);
   }
   return 0;
 }
 
-// Fills the temporary file, gives it the original's permission bits and
-// modification time, makes it durable and closes it. On failure returns the
-// errno and sets Step to what failed; the descriptor is closed in any case.
-int CompleteTemporaryFile(int Fd, const ReplaceRequest& Request, const FileSystemCalls& Calls,
-                          std::string& Step) {
-  int Error = WriteAll(Fd, Request.NewBytes, Calls);
-  if (Error != 0) {
-    Step = "Cannot write the new contents";
-  } else if (Calls.FChmod(Fd, Request.Mode & 0777) != 0) {
-    Error = errno;
-    Step = "Cannot set the permissions of the new file";
-  } else {
-    const timespec Times[2] = {{0, UTIME_OMIT}, Request.ModifiedTime};
-    if (Calls.FUtimens(Fd, Times) != 0) {
-      Error = errno;
-      Step = "Cannot set the modification time of the new file";
-    } else if (Calls.FSync(Fd) != 0) {
-      Error = errno;
-      Step = "Cannot write the new contents to disk";
+// Returns 0, or the errno of the failed write.
+int WriteAll(int Fd, const std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
+  while (Count > 0) {
+    const ssize_t Put = Calls.Write(Fd, Bytes, Count);
+    if (Put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
     }
-  }
-  // close reports late write errors (on network file systems, for example).
-  if (Calls.Close(Fd) != 0 && Error == 0) {
-    Error = errno;
-    Step = "Cannot write the new contents to disk";
-  }
-  return Error;
-}
-
-// Gives From the name To in Dir without replacing anything there. Where the
-// file system has no RENAME_NOREPLACE, a hard link and the removal of From do
-// the same. Returns 0 or the errno; EEXIST when To is taken.
-int RenameWithoutReplacing(int Dir, const std::string& From, const std::string& To,
-                           const FileSystemCalls& Calls) {
-  if (Calls.RenameNoReplace(Dir, From.c_str(), To.c_str()) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (Calls.LinkAt(Dir, From.c_str(), To.c_str()) != 0) return errno;
-  if (Calls.UnlinkAt(Dir, From.c_str()) != 0) {
-    const int Error = errno;
-    Calls.UnlinkAt(Dir, To.c_str());  // the link just made: back to the state before
-    return Error;
+    if (Put == 0) return EIO;
+    Bytes += Put;
+    Count -= static_cast<std::size_t>(Put);
   }
   return 0;
+}
+
+// Removes the unfinished new file after a failure. When its temporary name
+// cannot be removed, the failure's message names it so the user can.
+CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string& Folder) {
+  const std::string Temporary = Result.TemporaryName();
+  if (const int Error = Result.Discard(); Error != 0) {
+    Failure.Message += " The unfinished file " + Quoted(Folder + "/" + Temporary) +
+                       " could not be removed: " + std::strerror(Error) + ".";
+  }
+  return Failure;
+}
+
+// What the cipher reads: Prefix (the key when encrypting, the bytes the probe
+// read when decrypting), then the rest of the file.
+struct Source {
+  std::span<const std::uint8_t> Prefix;
+  std::uint64_t FileLeft = 0;
+};
+
+enum class StreamEnd { Done, ReadFailed, FileEnded, WriteFailed };
+
+// Runs the cipher over Input into the new file, one piece of Capacity bytes
+// at a time; drops the first Skip bytes of its output (the key, when
+// decrypting). Error is the errno of a failed read or write.
+StreamEnd Stream(CipherStream& Cipher, Source Input, int FileFd, int NewFd, std::size_t Capacity,
+                 std::uint64_t Skip, const FileSystemCalls& Calls, std::uint64_t& Written,
+                 int& Error) {
+  std::vector<std::uint8_t> Piece(Capacity), Output(Capacity);
+  WipeOnExit<std::vector<std::uint8_t>> WipePiece(Piece), WipeOutput(Output);
+  Written = 0;
+  for (bool Last = false; !Last;) {
+    std::size_t Used = 0;
+    while (Used < Capacity && !Input.Prefix.empty()) {
+      const std::size_t Count = std::min(Capacity - Used, Input.Prefix.size());
+      std::memcpy(Piece.data() + Used, Input.Prefix.data(), Count);
+      Input.Prefix = Input.Prefix.subspan(Count);
+      Used += Count;
+    }
+    const std::size_t FromFile =
+        static_cast<std::size_t>(std::min<std::uint64_t>(Capacity - Used, Input.FileLeft));
+    if (FromFile > 0) {
+      Error = ReadExactly(FileFd, Piece.data() + Used, FromFile, Calls);
+      if (Error != 0) return Error < 0 ? StreamEnd::FileEnded : StreamEnd::ReadFailed;
+      Used += FromFile;
+      Input.FileLeft -= FromFile;
+    }
+    Last = Input.Prefix.empty() && Input.FileLeft == 0;
+    if (Used == 0) break;
+
+    const std::size_t Produced = Cipher.Process({Piece.data(), Used}, Output);
+    const auto Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Produced));
+    Skip -= Dropped;
+    Error = WriteAll(NewFd, Output.data() + Dropped, Produced - Dropped, Calls);
+    if (Error != 0) return StreamEnd::WriteFailed;
+    Written += Produced - Dropped;
+  }
+  return StreamEnd::Done;
 }
 
 }  // namespace
 
-CommandResult ReplaceFile(const ReplaceRequest& Request, CommandKind Kind,
+CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls) {
-  const std::string& OriginalPath = Request.OriginalPath;
-  const PathParts Original = SplitPath(OriginalPath);
+  const std::string& Path = Request.Path;
+  const bool Decrypting = Request.Kind == CommandKind::Decrypt;
+  std::string Key(Request.KeyBytes);  // the engine takes a std::string
+  WipeOnExit<std::string> WipeKey(Key);
+
+  OpenedFile File(Calls);
+  OpenedFile::Step FailedStep{};
+  if (const int Error = File.Open(Path, FailedStep); Error != 0) {
+    if (FailedStep == OpenedFile::Step::OpenFolder) {
+      return FailedResult("Cannot open the folder " + Quoted(File.Parts().Folder), Error, Path);
+    }
+    return FailedResult("Cannot read " + Quoted(Path), Error, Path);
+  }
+  const std::string& Folder = File.Parts().Folder;
   const PathParts Target = SplitPath(Request.TargetPath);
-  if (Original.Folder != Target.Folder) {
-    return FailedResult("Cannot move the result to another folder", EXDEV, OriginalPath);
+  if (Target.Folder != Folder) {
+    return FailedResult("Cannot move the result to another folder", EXDEV, Path);
+  }
+  const auto Size = static_cast<std::uint64_t>(File.Identity().st_size);
+  const std::uint64_t Expected = ResultLength(Request.Kind, Key.size(), Size);
+  if (auto Refusal = CheckRoom(File.FolderFd(), Expected, Path, Calls)) return *Refusal;
+
+  if (Hooks.AboutToRead) Hooks.AboutToRead();
+  try {
+    clsSerpent Engine(Hooks.Display);
+    Engine.SetWorkers(Hooks.Workers);
+
+    std::vector<std::uint8_t> Prefix;
+    WipeOnExit<std::vector<std::uint8_t>> WipePrefix(Prefix);
+    if (!Decrypting) {
+      Prefix.assign(Key.begin(), Key.end());
+    } else {
+      Prefix.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size)));
+      if (const int Error = ReadExactly(File.FileFd(), Prefix.data(), Prefix.size(), Calls);
+          Error != 0) {
+        if (Error < 0) return FileChangedResult(Path);
+        return FailedResult("Cannot read " + Quoted(Path), Error, Path);
+      }
+      std::string Probe(Prefix.begin(), Prefix.end());
+      std::string ProbeResult = Engine.DecryptString(Probe, Key, false);
+      WipeOnExit<std::string> WipeProbe(Probe), WipeProbeResult(ProbeResult);
+      if (!ProbeResult.starts_with(Key)) return WrongKeyResult();
+    }
+
+    NewFile Result(File.FolderFd(), Calls);
+    if (const int Error = Result.Create(); Error != 0) {
+      return FailedResult("Cannot create a new file in the folder " + Quoted(Folder), Error, Path);
+    }
+
+    std::uint64_t Written = 0;
+    int Error = 0;
+    StreamEnd End{};
+    {
+      std::optional<FullDecryptionScope> Scope;
+      if (Decrypting) Scope.emplace(Hooks.SetFullDecryption);
+      CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
+      const std::size_t Capacity = std::max<std::size_t>(16, Request.ChunkSize / 16 * 16);
+      End = Stream(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
+                   Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Error);
+    }
+    switch (End) {
+      case StreamEnd::Done: break;
+      case StreamEnd::ReadFailed:
+        return Abandon(FailedResult("Cannot read " + Quoted(Path), Error, Path), Result, Folder);
+      case StreamEnd::FileEnded: return Abandon(FileChangedResult(Path), Result, Folder);
+      case StreamEnd::WriteFailed:
+        return Abandon(FailedResult("Cannot write the new contents", Error, Path), Result, Folder);
+    }
+    if (Written != Expected) return Abandon(NoCipherResult(Path), Result, Folder);
+
+    std::string Step;
+    if (const int Failure = Result.Complete(File.Identity(), Step); Failure != 0) {
+      return Abandon(FailedResult(Step, Failure, Path), Result, Folder);
+    }
+    // A file that changed meanwhile gives a stale result: it gets no name.
+    if (!File.Unchanged()) return Abandon(FileChangedResult(Path), Result, Folder);
+    if (const int Failure = Result.Name(Target.Name, Request.TargetPath, Step); Failure != 0) {
+      return Abandon(Failure == EEXIST ? TargetExistsResult(Request.TargetPath)
+                                       : FailedResult(Step, Failure, Path),
+                     Result, Folder);
+    }
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryResult(Path);
+  } catch (const std::length_error&) {
+    return OutOfMemoryResult(Path);
   }
 
-  const int Dir =
-      Calls.OpenAt(AT_FDCWD, Original.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (Dir < 0) {
-    const int Error = errno;
-    return FailedResult("Cannot open the folder " + Quoted(Original.Folder), Error, OriginalPath);
-  }
-  ScopedFd DirCloser(Dir, Calls);
-
-  // 1. The new contents in a temporary file.
-  std::string TemporaryName;
-  const int Fd = CreateTemporaryFile(Dir, Calls, TemporaryName);
-  if (Fd < 0) {
-    const int Error = errno;
-    return FailedResult("Cannot create a new file in the folder " + Quoted(Original.Folder), Error,
-                        OriginalPath);
-  }
-  std::string Step;
-  if (const int Error = CompleteTemporaryFile(Fd, Request, Calls, Step); Error != 0) {
-    Calls.UnlinkAt(Dir, TemporaryName.c_str());
-    return FailedResult(Step, Error, OriginalPath);
-  }
-
-  // 2. The target name, made durable.
-  if (const int Error = RenameWithoutReplacing(Dir, TemporaryName, Target.Name, Calls);
-      Error != 0) {
-    Calls.UnlinkAt(Dir, TemporaryName.c_str());
-    if (Error == EEXIST) return TargetExistsResult(Request.TargetPath);
-    return FailedResult("Cannot name the new file " + Quoted(Request.TargetPath), Error,
-                        OriginalPath);
-  }
-  if (Calls.FSync(Dir) != 0) {
+  // The result is named; make that durable before the original goes.
+  const int FolderFd = File.FolderFd();
+  if (Calls.FSync(FolderFd) != 0) {
     const int Error = errno;
     // Not known to be durable: take the result back, the original is still there.
-    Calls.UnlinkAt(Dir, Target.Name.c_str());
-    return FailedResult("Cannot write the folder " + Quoted(Original.Folder) + " to disk", Error,
-                        OriginalPath);
+    Calls.UnlinkAt(FolderFd, Target.Name.c_str());
+    return FailedResult("Cannot write the folder " + Quoted(Folder) + " to disk", Error, Path);
   }
-
-  // 3. The original goes.
-  if (Calls.UnlinkAt(Dir, Original.Name.c_str()) != 0) {
-    const int Error = errno;
-    return OriginalNotRemovedResult(OriginalPath, Request.TargetPath, Error);
+  // Checked again just before the removal: never delete what was not read.
+  if (!File.Unchanged()) {
+    Calls.UnlinkAt(FolderFd, Target.Name.c_str());
+    Calls.FSync(FolderFd);
+    return FileChangedResult(Path);
   }
-  CommandResult Done = DoneResult(Kind, Request.TargetPath);
-  if (Calls.FSync(Dir) != 0) {
+  if (Calls.UnlinkAt(FolderFd, File.Parts().Name.c_str()) != 0) {
     const int Error = errno;
-    Done.Message = Quoted(Request.TargetPath) + " is complete, but the removal of " +
-                   Quoted(OriginalPath) + " could not be written to disk: " + std::strerror(Error) +
+    return OriginalNotRemovedResult(Path, Request.TargetPath, Error);
+  }
+  CommandResult Done = DoneResult(Request.Kind, Request.TargetPath);
+  if (Calls.FSync(FolderFd) != 0) {
+    const int Error = errno;
+    Done.Message = Quoted(Request.TargetPath) + " is complete, but the removal of " + Quoted(Path) +
+                   " could not be written to disk: " + std::strerror(Error) +
                    ". After a system crash it may be back.";
     Done.Title = "File error";
   }

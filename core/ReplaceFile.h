@@ -1,8 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <ctime>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,22 +11,25 @@
 namespace quenmire {
 
 struct ReplaceRequest {
-  std::string OriginalPath;
-  std::string TargetPath;     // in the same folder as OriginalPath
-  std::string_view NewBytes;  // what the target is to hold
-  mode_t Mode = 0;            // the original's mode: its permission bits are kept
-  timespec ModifiedTime{};    // the original's modification time, kept too
+  CommandKind Kind = CommandKind::Encrypt;
+  std::string Path;
+  std::string TargetPath;     // in the same folder as Path
+  std::string_view KeyBytes;  // the key as the engine takes it
+  std::size_t ChunkSize = 0;  // bytes read and ciphered at a time
 };
 
-// Replaces the original by a file named TargetPath holding NewBytes, so that
-// at every instant the original is intact under its name, or the complete
+// Replaces the file at Path by its encrypted or decrypted form under
+// TargetPath, reading, ciphering and writing it piece by piece, so that at
+// every instant the original is intact under its name, or the complete
 // result is under the target name, or both:
-//   1. write the bytes to a new temporary file in the same folder, fsync it;
-//   2. give it the target name without replacing anything, fsync the folder;
-//   3. remove the original, fsync the folder.
-// A failure in 1 or 2 leaves the original alone and removes what was made;
-// a failure to remove the original leaves both (OriginalNotRemoved).
-CommandResult ReplaceFile(const ReplaceRequest& Request, CommandKind Kind,
+//   1. open the folder, the file in it, and check the folder has room;
+//   2. (decrypt) test the key on the first 40 bytes;
+//   3. write the result to a new file that has no name yet;
+//   4. if the file is unchanged, give the result its name;
+//   5. if the file is still unchanged, remove it.
+// A failure or a change of the file before 5 leaves the original alone and
+// removes what was made; a failure to remove the original leaves both.
+CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls);
 
 }  // namespace quenmire

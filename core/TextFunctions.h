@@ -1,5 +1,5 @@
 #pragma once
-// PUBLIC INTERFACE of the name helpers; implemented by the core helper.
+// The name helpers of the Decrypt command: texts are byte strings.
 
 #include <string>
 

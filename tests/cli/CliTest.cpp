@@ -22,6 +22,10 @@ TEST(CliUsage, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(Help.ExitCode, 0);
   EXPECT_TRUE(Help.Out.starts_with("Usage: quenmire-cli encrypt [--key-file FILE] FILE...\n"))
       << Help.Out;
+  EXPECT_NE(Help.Out.find("one trailing newline removed); \"-\" reads standard input\n"
+                          "  -j, --jobs N     use N worker threads (default: all cores)\n"),
+            std::string::npos)
+      << Help.Out;
   EXPECT_EQ(Help.Err, "");
   const CliRun Version = RunCli({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
@@ -53,18 +57,24 @@ TEST_P(CliUsageError, ExitsWithTwoTouchingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliUsageError,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"encrypt"},
-                      std::vector<std::string>{"--key-file", "KEYFILE", "decrypt"},
-                      std::vector<std::string>{"shred", "FILE"},
-                      std::vector<std::string>{"hunter2", "FILE"},
-                      std::vector<std::string>{"encrypt", "--key=hunter2", "FILE"},
-                      std::vector<std::string>{"encrypt", "--bogus", "FILE"},
-                      std::vector<std::string>{"encrypt", "FILE", "--key-file"},
-                      std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--key-file",
-                                               "KEYFILE", "FILE"},
-                      // No terminal to ask on and no key file.
-                      std::vector<std::string>{"encrypt", "FILE"},
-                      std::vector<std::string>{"decrypt", "FILE"}));
+    ::testing::Values(
+        std::vector<std::string>{}, std::vector<std::string>{"encrypt"},
+        std::vector<std::string>{"--key-file", "KEYFILE", "decrypt"},
+        std::vector<std::string>{"shred", "FILE"}, std::vector<std::string>{"hunter2", "FILE"},
+        std::vector<std::string>{"encrypt", "--key=hunter2", "FILE"},
+        std::vector<std::string>{"encrypt", "-j", "0", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "-j", "two", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "-j", "-1", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--jobs=1x", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--jobs=", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "-j99999", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "FILE", "--jobs"},
+        std::vector<std::string>{"encrypt", "--bogus", "FILE"},
+        std::vector<std::string>{"encrypt", "FILE", "--key-file"},
+        std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--key-file", "KEYFILE",
+                                 "FILE"},
+        // No terminal to ask on and no key file.
+        std::vector<std::string>{"encrypt", "FILE"}, std::vector<std::string>{"decrypt", "FILE"}));
 
 TEST(Cli, EncryptsAndDecryptsWithAKeyFileOrStandardInput) {
   TempFolder Folder;
@@ -86,6 +96,27 @@ TEST(Cli, EncryptsAndDecryptsWithAKeyFileOrStandardInput) {
   EXPECT_EQ(Decrypt.Err, "");
   EXPECT_EQ(ReadBytes(Folder / "a.bin"),
             Contents + testing::ZeroPadding(KeyBytes.size(), Contents.size()));
+}
+
+TEST(Cli, TakesTheNumberOfWorkerThreads) {
+  TempFolder Folder;
+  const std::string Contents = testing::RandomBytes(5000, 22);
+  WriteBytes(Folder / "a.bin", Contents);
+  WriteBytes(Folder / "key", "jobs key");
+
+  const CliRun Encrypt =
+      RunCli({"encrypt", "-j", "1", "--key-file", Folder / "key", Folder / "a.bin"});
+  EXPECT_EQ(Encrypt.ExitCode, 0) << Encrypt.Err;
+  EXPECT_EQ(ReadBytes(Folder / "a.bin.qnm"), testing::ReferenceEncryptedFile("jobs key", Contents));
+  const CliRun Decrypt =
+      RunCli({"decrypt", "--jobs=3", "--key-file", Folder / "key", Folder / "a.bin.qnm"});
+  EXPECT_EQ(Decrypt.ExitCode, 0) << Decrypt.Err;
+  EXPECT_EQ(ReadBytes(Folder / "a.bin"), Contents + testing::ZeroPadding(8, Contents.size()));
+  const CliRun Again = RunCli({"encrypt", "-j2", "--key-file", Folder / "key", Folder / "a.bin"});
+  EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
+  EXPECT_EQ(ReadBytes(Folder / "a.bin.qnm"),
+            testing::ReferenceEncryptedFile("jobs key",
+                                            Contents + testing::ZeroPadding(8, Contents.size())));
 }
 
 struct MessageCase {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CliProcess.h"
 #include "support/NettleReference.h"
@@ -25,12 +27,22 @@ using testing::RunCli;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr int CrashRuns = 40;
+// Runs in the suite: enough to catch a regression in about half a minute.
+// scripts/crash-test asks for more through QUENMIRE_CRASH_RUNS.
+constexpr int DefaultCrashRuns = 45;
 // The file is a few MB where the program is fast enough for a run to take
 // about TargetRunTime; where it is slower (a sanitizer build), it is smaller.
-constexpr std::size_t LargestFile = 4 << 20;
+constexpr std::size_t LargestFile = 8 << 20;
 constexpr std::size_t SmallestFile = 64 << 10;
-constexpr double TargetRunTime = 1.5;  // seconds
+// Large enough that the work, not the start of the process, sets its time.
+constexpr std::size_t ProbeFile = 1 << 20;
+constexpr double TargetRunTime = 0.8;  // seconds
+
+int CrashRuns() {
+  const char* Text = std::getenv("QUENMIRE_CRASH_RUNS");
+  const int Runs = Text != nullptr ? std::atoi(Text) : 0;
+  return Runs > 0 ? Runs : DefaultCrashRuns;
+}
 
 Seconds TimeRun(const std::vector<std::string>& Arguments) {
   const auto Start = Clock::now();
@@ -41,10 +53,10 @@ Seconds TimeRun(const std::vector<std::string>& Arguments) {
 
 std::size_t ChooseFileSize(const std::string& Folder, const std::string& KeyFile) {
   const std::string Probe = Folder + "/probe";
-  WriteBytes(Probe, testing::RandomBytes(SmallestFile, 1));
-  const double Seconds = TimeRun({"encrypt", "--key-file", KeyFile, Probe}).count();
+  WriteBytes(Probe, testing::RandomBytes(ProbeFile, 1));
+  const double Elapsed = TimeRun({"encrypt", "--key-file", KeyFile, Probe}).count();
   std::filesystem::remove(Probe + ".qnm");
-  const double BytesPerSecond = static_cast<double>(SmallestFile) / std::max(Seconds, 1e-3);
+  const double BytesPerSecond = static_cast<double>(ProbeFile) / std::max(Elapsed, 1e-3);
   const auto Size = static_cast<std::size_t>(BytesPerSecond * TargetRunTime);
   return std::clamp(Size, SmallestFile, LargestFile);
 }
@@ -58,10 +70,22 @@ struct Direction {
   Seconds RunTime{};
 };
 
-// Kills the program with SIGKILL at random moments of its work. After every
-// kill, the file must be intact under its old name, or complete under its new
-// one, or both; a temporary file may be left behind, nothing may be lost.
-TEST(CrashSafety, AKillAtAnyMomentLosesNothing) {
+std::string Joined(const std::vector<std::string>& Names) {
+  std::string Text;
+  for (const std::string& Name : Names) Text += (Text.empty() ? "" : ", ") + Name;
+  return "{" + Text + "}";
+}
+
+const char* SignalName(int Signal) {
+  return Signal == SIGKILL ? "KILL" : Signal == SIGTERM ? "TERM" : "INT";
+}
+
+// Kills the program with SIGKILL, SIGTERM or SIGINT at random moments of
+// its work. After every kill the folder holds exactly the original, or
+// exactly the complete result, or (between naming the result and removing
+// the original) both, each with the right bytes, and nothing else: no
+// temporary file, hidden or not.
+TEST(CrashSafety, AKillAtAnyMomentLeavesTheOriginalOrTheResultAndNothingElse) {
   TempFolder Folder;
   const std::string KeyFile = Folder / "key";
   const std::string Key = "crash test key";
@@ -82,11 +106,14 @@ TEST(CrashSafety, AKillAtAnyMomentLosesNothing) {
     std::filesystem::remove(Reference + "/" + Way.ResultName);
   }
 
+  const int Runs = CrashRuns();
+  const int Signals[] = {SIGKILL, SIGTERM, SIGINT};
   const unsigned Seed = std::random_device()();
   std::mt19937 Random(Seed);
-  int OriginalOnly = 0, Both = 0, ResultOnly = 0, TemporaryLeft = 0;
-  for (int Run = 0; Run < CrashRuns; ++Run) {
+  int OriginalOnly = 0, Both = 0, ResultOnly = 0, Finished = 0, Other = 0;
+  for (int Run = 0; Run < Runs; ++Run) {
     const Direction& Way = Directions[Run % 2];
+    const int Signal = Signals[(Run / 2) % 3];
     const std::string RunFolder = Folder / ("run" + std::to_string(Run));
     std::filesystem::create_directory(RunFolder);
     const std::string Source = RunFolder + "/" + Way.SourceName;
@@ -94,22 +121,29 @@ TEST(CrashSafety, AKillAtAnyMomentLosesNothing) {
     WriteBytes(Source, Way.Source);
 
     // Half the moments anywhere in the run, half near its end, where the
-    // file is written, renamed and the original removed.
+    // result is completed, named and the original removed.
     const double Whole = Way.RunTime.count();
     std::uniform_real_distribution<double> Anywhere(0.0, Whole), NearEnd(0.8 * Whole, 1.1 * Whole);
-    const double Delay = (Run / 2) % 2 == 0 ? Anywhere(Random) : NearEnd(Random);
+    const double Delay = (Run / 6) % 2 == 0 ? Anywhere(Random) : NearEnd(Random);
     const pid_t Child = testing::StartCli({Way.Command, "--key-file", KeyFile, Source});
     ASSERT_GT(Child, 0);
     std::this_thread::sleep_for(Seconds(Delay));
-    kill(Child, SIGKILL);
+    kill(Child, Signal);
     int Status = 0;
     waitpid(Child, &Status, 0);
 
-    SCOPED_TRACE("run " + std::to_string(Run) + " (" + Way.Command + ", seed " +
-                 std::to_string(Seed) + ", killed after " + std::to_string(Delay) + " s)");
+    SCOPED_TRACE("run " + std::to_string(Run) + " (" + Way.Command + ", SIG" + SignalName(Signal) +
+                 ", seed " + std::to_string(Seed) + ", after " + std::to_string(Delay) + " s)");
+    EXPECT_TRUE((WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) ||
+                (WIFEXITED(Status) && WEXITSTATUS(Status) == 0))
+        << "status " << Status;
+    Finished += WIFEXITED(Status);
+    const std::vector<std::string> Names = testing::FolderNames(RunFolder);
     const bool HasSource = Exists(Source);
     const bool HasTarget = Exists(Target);
-    ASSERT_TRUE(HasSource || HasTarget) << "the file is lost";
+    const std::size_t Expected = static_cast<std::size_t>(HasSource) + HasTarget;
+    ASSERT_TRUE(HasSource || HasTarget) << "the file is lost: " << Joined(Names);
+    EXPECT_EQ(Names.size(), Expected) << "something else is left: " << Joined(Names);
     if (HasSource) {
       EXPECT_TRUE(ReadBytes(Source) == Way.Source) << "the original is damaged";
     }
@@ -119,15 +153,15 @@ TEST(CrashSafety, AKillAtAnyMomentLosesNothing) {
     OriginalOnly += HasSource && !HasTarget;
     Both += HasSource && HasTarget;
     ResultOnly += !HasSource && HasTarget;
-    TemporaryLeft +=
-        static_cast<int>(testing::FolderNames(RunFolder).size()) - HasSource - HasTarget;
+    Other += Names.size() != Expected;
     std::filesystem::remove_all(RunFolder);
   }
 
-  std::cout << "Crash test: " << CrashRuns << " runs on " << Size << " bytes (encrypt "
+  std::cout << "Crash test: " << Runs << " runs on " << Size << " bytes (encrypt "
             << Directions[0].RunTime.count() << " s, decrypt " << Directions[1].RunTime.count()
             << " s), seed " << Seed << ": original only " << OriginalOnly << ", both " << Both
-            << ", result only " << ResultOnly << ", temporary files left " << TemporaryLeft << "\n";
+            << ", result only " << ResultOnly << " (finished before the signal " << Finished
+            << "), other files left " << Other << "\n";
   // Runs cut short before the end are the point of the test.
   EXPECT_GT(OriginalOnly, 0);
 }

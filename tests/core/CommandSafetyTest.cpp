@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,32 +36,46 @@ FileState StateOf(const std::string& Path) {
   return {static_cast<mode_t>(Status.st_mode & 07777), Status.st_mtim};
 }
 
-class KeepsModeAndTime : public ::testing::TestWithParam<mode_t> {};
+struct ModeCase {
+  mode_t Given;
+  mode_t Kept;  // the permission bits 0777 only: no set-user-ID, set-group-ID or sticky bit
+};
+
+void PrintTo(const ModeCase& Case, std::ostream* Out) {
+  *Out << std::oct << Case.Given;
+}
+
+class KeepsModeAndTime : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(KeepsModeAndTime, OnTheEncryptedAndTheRestoredFile) {
   TempFolder Folder;
   const std::string Path = Folder / "notes.txt";
   WriteBytes(Path, "some notes");
-  ASSERT_EQ(chmod(Path.c_str(), GetParam()), 0);
+  ASSERT_EQ(chmod(Path.c_str(), GetParam().Given), 0);
   const timespec Times[2] = {{0, UTIME_OMIT}, {981173106, 123456789}};  // 2001, with nanoseconds
   ASSERT_EQ(utimensat(AT_FDCWD, Path.c_str(), Times, 0), 0);
+  ASSERT_EQ(StateOf(Path).Permissions, GetParam().Given);
 
   ASSERT_TRUE(EncryptFile(Path, "key").Succeeded());
   FileState Encrypted = StateOf(Path + ".qnm");
-  EXPECT_EQ(Encrypted.Permissions, GetParam());
+  EXPECT_EQ(Encrypted.Permissions, GetParam().Kept);
   EXPECT_EQ(Encrypted.Modified.tv_sec, 981173106);
   EXPECT_EQ(Encrypted.Modified.tv_nsec, 123456789);
 
   ASSERT_TRUE(DecryptFile(Path + ".qnm", "key").Succeeded());
   FileState Restored = StateOf(Path);
-  EXPECT_EQ(Restored.Permissions, GetParam());
+  EXPECT_EQ(Restored.Permissions, GetParam().Kept);
   EXPECT_EQ(Restored.Modified.tv_sec, 981173106);
   EXPECT_EQ(Restored.Modified.tv_nsec, 123456789);
 }
 
 // A read-only file can be replaced too: only the folder must be writable.
 INSTANTIATE_TEST_SUITE_P(Modes, KeepsModeAndTime,
-                         ::testing::Values(0600, 0640, 0644, 0755, 0400, 0444));
+                         ::testing::Values(ModeCase{0600, 0600}, ModeCase{0640, 0640},
+                                           ModeCase{0644, 0644}, ModeCase{0755, 0755},
+                                           ModeCase{0400, 0400}, ModeCase{0444, 0444},
+                                           ModeCase{04755, 0755}, ModeCase{02750, 0750},
+                                           ModeCase{01777, 0777}, ModeCase{07700, 0700}));
 
 // Runs Command where the folder cannot be written to. As root, that needs a
 // child process that has given up root's rights.
@@ -138,7 +154,7 @@ enum class Which { Encrypt, Decrypt };
 
 struct InjectedFailure {
   const char* Name;
-  void (*Inject)(FileSystemCalls&);
+  std::function<void(FileSystemCalls&)> Inject;
   CommandStatus Status;
   const char* MessagePart;
 };
@@ -169,8 +185,35 @@ const InjectedFailure Failures[] = {
        };
      },
      CommandStatus::Failed, std::strerror(ENOSPC)},
-    {"RenameFails",
+    {"FileStatusFails",
      [](FileSystemCalls& C) {
+       C.FStat = [](int, struct stat*) {
+         errno = EIO;
+         return -1;
+       };
+     },
+     CommandStatus::Failed, "Cannot read"},
+    {"TargetNameCannotBeChecked",
+     [](FileSystemCalls& C) {
+       // The first look is at the file itself, the second at the name the
+       // result is to take.
+       auto Looks = std::make_shared<int>(0);
+       C.FStatAt = [Looks](int Dir, const char* Name, struct stat* Status, int Flags) {
+         if (++*Looks == 2) {
+           errno = EACCES;
+           return -1;
+         }
+         return SystemCalls().FStatAt(Dir, Name, Status, Flags);
+       };
+     },
+     CommandStatus::Failed, "Cannot use the name"},
+    {"NamingFails",
+     [](FileSystemCalls& C) {
+       // Neither the unnamed file nor a temporary one can take the name.
+       C.LinkAt = [](int, const char*, int, const char*, int) {
+         errno = EIO;
+         return -1;
+       };
        C.RenameNoReplace = [](int, const char*, const char*) {
          errno = EIO;
          return -1;

@@ -1,31 +1,39 @@
+// Every step of the replacement of a file made to fail through the system
+// call seam: the file's bytes stay under a name, and the message says why.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "ReplaceFile.h"
+#include "FileCommandsWithCalls.h"
+#include "InjectedCalls.h"
+#include "support/NettleReference.h"
 #include "support/TempFolder.h"
 
 namespace quenmire {
 namespace {
 
+using testing::Always;
+using testing::FailFolderSync;
+using testing::FailOnce;
 using testing::FolderNames;
+using testing::IsFolder;
+using testing::IsUnnamedFileOpen;
 using testing::ReadBytes;
 using testing::TempFolder;
+using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
-bool IsFolder(int Fd) {
-  struct stat Status {};
-  return fstat(Fd, &Status) == 0 && S_ISDIR(Status.st_mode);
-}
+const std::string Key = "replace key";
 
 // Where the injected failure leaves the files.
-enum class Leaves { OriginalOnly, Both };
+enum class Leaves { OriginalOnly, OriginalAndTemporary, Both };
 
 struct FailurePoint {
   const char* Name;
@@ -36,34 +44,8 @@ struct FailurePoint {
   Leaves Files;
 };
 
-// A call that fails with Error the first time Condition holds, and is the
-// real call otherwise.
-template <typename Condition, typename Result, typename... Arguments>
-std::function<Result(Arguments...)> FailOnce(std::function<Result(Arguments...)> Real,
-                                             Condition When, int Error) {
-  auto Failed = std::make_shared<bool>(false);
-  return [Real, When, Error, Failed](Arguments... Values) -> Result {
-    if (!*Failed && When(Values...)) {
-      *Failed = true;
-      errno = Error;
-      return -1;
-    }
-    return Real(Values...);
-  };
-}
-
-const auto Always = [](auto...) { return true; };
-
-// Folder fsync number N (1: after the rename, 2: after removing the original).
-std::function<int(int)> FailFolderSync(int N, int Error) {
-  auto Count = std::make_shared<int>(0);
-  return [N, Error, Count](int Fd) {
-    if (IsFolder(Fd) && ++*Count == N) {
-      errno = Error;
-      return -1;
-    }
-    return SystemCalls().FSync(Fd);
-  };
+bool IsTemporaryName(const char* Name) {
+  return std::strncmp(Name, ".quenmire-", 10) == 0;
 }
 
 const std::vector<FailurePoint>& FailurePoints() {
@@ -72,12 +54,39 @@ const std::vector<FailurePoint>& FailurePoints() {
        [](FileSystemCalls& C) {
          C.OpenAt = FailOnce(
              C.OpenAt,
-             [](int, const char*, int Flags, mode_t) { return (Flags & O_DIRECTORY) != 0; },
+             [](int, const char*, int Flags, mode_t) {
+               return (Flags & O_DIRECTORY) != 0 && !IsUnnamedFileOpen(Flags);
+             },
              EACCES);
        },
        CommandStatus::Failed, "Cannot open the folder", EACCES, Leaves::OriginalOnly},
+      {"FileStatus", [](FileSystemCalls& C) { C.FStat = FailOnce(C.FStat, Always, EIO); },
+       CommandStatus::Failed, "Cannot read", EIO, Leaves::OriginalOnly},
+      {"RoomOnDisk", [](FileSystemCalls& C) { C.FStatVfs = FailOnce(C.FStatVfs, Always, ENOSYS); },
+       CommandStatus::Failed, "how much room", ENOSYS, Leaves::OriginalOnly},
+      {"ReadMidway",
+       [](FileSystemCalls& C) {
+         auto Calls = std::make_shared<int>(0);
+         C.Read = [Calls](int Fd, void* Buffer, size_t Count) -> ssize_t {
+           if (++*Calls == 3) {
+             errno = EIO;
+             return -1;
+           }
+           return SystemCalls().Read(Fd, Buffer, std::min<size_t>(Count, 100));
+         };
+       },
+       CommandStatus::Failed, "Cannot read", EIO, Leaves::OriginalOnly},
+      {"CreateUnnamed",
+       [](FileSystemCalls& C) {
+         C.OpenAt = FailOnce(
+             C.OpenAt, [](int, const char*, int Flags, mode_t) { return IsUnnamedFileOpen(Flags); },
+             EACCES);
+       },
+       CommandStatus::Failed, "Cannot create a new file in the folder", EACCES,
+       Leaves::OriginalOnly},
       {"CreateTemporary",
        [](FileSystemCalls& C) {
+         WithoutUnnamedFiles(C);
          C.OpenAt = FailOnce(
              C.OpenAt, [](int, const char*, int Flags, mode_t) { return (Flags & O_CREAT) != 0; },
              EACCES);
@@ -86,7 +95,7 @@ const std::vector<FailurePoint>& FailurePoints() {
        Leaves::OriginalOnly},
       {"WriteNoSpace",
        [](FileSystemCalls& C) {
-         // The first chunk goes in, the next finds the disk full.
+         // The first piece goes in, the next finds the disk full.
          auto Calls = std::make_shared<int>(0);
          C.Write = [Calls](int Fd, const void* Buffer, size_t Count) -> ssize_t {
            if (++*Calls == 2) {
@@ -95,6 +104,12 @@ const std::vector<FailurePoint>& FailurePoints() {
            }
            return SystemCalls().Write(Fd, Buffer, std::min<size_t>(Count, 100));
          };
+       },
+       CommandStatus::Failed, "Cannot write the new contents", ENOSPC, Leaves::OriginalOnly},
+      {"WriteNoSpaceWithTemporaryName",
+       [](FileSystemCalls& C) {
+         WithoutUnnamedFiles(C);
+         C.Write = FailOnce(C.Write, Always, ENOSPC);
        },
        CommandStatus::Failed, "Cannot write the new contents", ENOSPC, Leaves::OriginalOnly},
       {"WriteWritesNothing",
@@ -115,35 +130,64 @@ const std::vector<FailurePoint>& FailurePoints() {
        [](FileSystemCalls& C) {
          C.Close = [](int Fd) {
            // The descriptor is gone all the same, as after a real failed close.
-           const bool Temporary = !IsFolder(Fd) && (fcntl(Fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
+           const bool NewFile = !IsFolder(Fd) && (fcntl(Fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
            SystemCalls().Close(Fd);
-           if (!Temporary) return 0;
+           if (!NewFile) return 0;
            errno = EIO;
            return -1;
          };
        },
        CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
+      {"LinkUnnamed", [](FileSystemCalls& C) { C.LinkAt = FailOnce(C.LinkAt, Always, EIO); },
+       CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
+      {"LinkUnnamedFindsTheNameTaken",
+       [](FileSystemCalls& C) { C.LinkAt = FailOnce(C.LinkAt, Always, EEXIST); },
+       CommandStatus::TargetExists, "already exists", 0, Leaves::OriginalOnly},
       {"Rename",
-       [](FileSystemCalls& C) { C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EIO); },
+       [](FileSystemCalls& C) {
+         WithoutUnnamedFiles(C);
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EIO);
+       },
        CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
       {"TargetAppearedMeanwhile",
-       [](FileSystemCalls& C) { C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EEXIST); },
+       [](FileSystemCalls& C) {
+         WithoutUnnamedFiles(C);
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EEXIST);
+       },
        CommandStatus::TargetExists, "already exists", 0, Leaves::OriginalOnly},
       {"NoRenameFlagThenLinkFails",
        [](FileSystemCalls& C) {
+         WithoutUnnamedFiles(C);
          C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EINVAL);
          C.LinkAt = FailOnce(C.LinkAt, Always, EPERM);
        },
        CommandStatus::Failed, "Cannot name the new file", EPERM, Leaves::OriginalOnly},
-      {"NoRenameFlagThenTemporaryStays",
+      {"NoRenameFlagThenTemporaryRemovalFailsOnce",
        [](FileSystemCalls& C) {
+         // The temporary name cannot be dropped after the link: the link is
+         // taken back and the second removal of the temporary file works.
+         WithoutUnnamedFiles(C);
          C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, ENOSYS);
          C.UnlinkAt = FailOnce(
-             C.UnlinkAt,
-             [](int, const char* Name) { return std::strncmp(Name, ".quenmire-", 10) == 0; }, EIO);
+             C.UnlinkAt, [](int, const char* Name) { return IsTemporaryName(Name); }, EIO);
        },
        CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
-      {"FolderSyncAfterRename", [](FileSystemCalls& C) { C.FSync = FailFolderSync(1, EIO); },
+      {"NoRenameFlagThenTemporaryStays",
+       [](FileSystemCalls& C) {
+         // No removal of the temporary file works: it stays, and the message
+         // names it so that the user can remove it.
+         WithoutUnnamedFiles(C);
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, ENOSYS);
+         C.UnlinkAt = [](int Dir, const char* Name) {
+           if (IsTemporaryName(Name)) {
+             errno = EIO;
+             return -1;
+           }
+           return SystemCalls().UnlinkAt(Dir, Name);
+         };
+       },
+       CommandStatus::Failed, "could not be removed", EIO, Leaves::OriginalAndTemporary},
+      {"FolderSyncAfterNaming", [](FileSystemCalls& C) { C.FSync = FailFolderSync(1, EIO); },
        CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
       {"RemoveOriginal",
        [](FileSystemCalls& C) {
@@ -168,14 +212,13 @@ TEST_P(ReplaceFileFailure, KeepsEveryByteUnderAName) {
   const std::string Original = Folder / "plain.txt";
   const std::string Target = Folder / "plain.txt.qnm";
   const std::string OldBytes = testing::RandomBytes(1000, 1);
-  const std::string NewBytes = testing::RandomBytes(1024, 2);
+  const std::string NewBytes = testing::ReferenceEncryptedFile(Key, OldBytes);
   WriteBytes(Original, OldBytes);
 
   FileSystemCalls Calls = SystemCalls();
   Point.Inject(Calls);
-  const CommandResult Result = ReplaceFile(
-      {.OriginalPath = Original, .TargetPath = Target, .NewBytes = NewBytes, .Mode = 0644},
-      CommandKind::Encrypt, Calls);
+  // Pieces of 256 bytes: several reads and writes.
+  const CommandResult Result = EncryptFileWith(Original, Key, {}, Calls, 256);
 
   EXPECT_EQ(Result.Status, Point.Status);
   EXPECT_NE(Result.Message.find(Point.MessagePart), std::string::npos) << Result.Message;
@@ -193,6 +236,16 @@ TEST_P(ReplaceFileFailure, KeepsEveryByteUnderAName) {
             << Result.Message;
       }
       break;
+    case Leaves::OriginalAndTemporary: {
+      const std::vector<std::string> Names = FolderNames(Folder.Path());
+      ASSERT_EQ(Names.size(), 2u);
+      EXPECT_TRUE(Names[0].starts_with(".quenmire-")) << Names[0];
+      EXPECT_EQ(Names[1], "plain.txt");
+      EXPECT_EQ(ReadBytes(Original), OldBytes);
+      EXPECT_NE(Result.Message.find(testing::InQuotes(Folder / Names[0])), std::string::npos)
+          << Result.Message;
+      break;
+    }
     case Leaves::Both:
       EXPECT_EQ(FolderNames(Folder.Path()),
                 (std::vector<std::string>{"plain.txt", "plain.txt.qnm"}));
@@ -210,20 +263,19 @@ struct Outcome {
   CommandResult Result;
   std::vector<std::string> Names;
   std::string TargetBytes;
+  std::string ExpectedBytes;
 };
 
-Outcome ReplaceWith(const FileSystemCalls& Calls, const std::string& NewBytes) {
+Outcome EncryptWith(const FileSystemCalls& Calls) {
   TempFolder Folder;
-  WriteBytes(Folder / "plain.txt", "old contents");
+  const std::string OldBytes = "old contents";
+  WriteBytes(Folder / "plain.txt", OldBytes);
   Outcome Out;
-  Out.Result = ReplaceFile({.OriginalPath = Folder / "plain.txt",
-                            .TargetPath = Folder / "plain.txt.qnm",
-                            .NewBytes = NewBytes,
-                            .Mode = 0600},
-                           CommandKind::Encrypt, Calls);
+  Out.Result = EncryptFileWith(Folder / "plain.txt", Key, {}, Calls);
   Out.Names = FolderNames(Folder.Path());
   if (testing::Exists(Folder / "plain.txt.qnm"))
     Out.TargetBytes = ReadBytes(Folder / "plain.txt.qnm");
+  Out.ExpectedBytes = testing::ReferenceEncryptedFile(Key, OldBytes);
   return Out;
 }
 
@@ -237,45 +289,71 @@ TEST(ReplaceFile, CompletesDespiteShortWritesAndInterruptions) {
     }
     return SystemCalls().Write(Fd, Buffer, std::min<size_t>(Size, 7));
   };
-  const std::string NewBytes = testing::RandomBytes(500, 3);
-  const Outcome Out = ReplaceWith(Calls, NewBytes);
+  Calls.Read = [Count](int Fd, void* Buffer, size_t Size) -> ssize_t {
+    if (++*Count % 3 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return SystemCalls().Read(Fd, Buffer, std::min<size_t>(Size, 5));
+  };
+  const Outcome Out = EncryptWith(Calls);
   EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
   EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
-  EXPECT_EQ(Out.TargetBytes, NewBytes);
+  EXPECT_EQ(Out.TargetBytes, Out.ExpectedBytes);
 }
 
 TEST(ReplaceFile, FallsBackToALinkWhereTheFileSystemCannotRenameWithoutReplacing) {
   FileSystemCalls Calls = SystemCalls();
+  WithoutUnnamedFiles(Calls);
   Calls.RenameNoReplace = [](int, const char*, const char*) {
     errno = EINVAL;
     return -1;
   };
-  const Outcome Out = ReplaceWith(Calls, "new contents");
+  const Outcome Out = EncryptWith(Calls);
   EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
   EXPECT_TRUE(Out.Result.Message.empty());
   EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
-  EXPECT_EQ(Out.TargetBytes, "new contents");
+  EXPECT_EQ(Out.TargetBytes, Out.ExpectedBytes);
+}
+
+TEST(ReplaceFile, LinksTheUnnamedFileThroughProcWithoutTheCapabilityForAnEmptyPath) {
+  FileSystemCalls Calls = SystemCalls();
+  auto Flags = std::make_shared<std::vector<int>>();
+  Calls.LinkAt = [Flags](int FromDir, const char* From, int ToDir, const char* To, int Flag) {
+    Flags->push_back(Flag);
+    if ((Flag & AT_EMPTY_PATH) != 0) {
+      errno = ENOENT;  // what an ordinary user gets
+      return -1;
+    }
+    return SystemCalls().LinkAt(FromDir, From, ToDir, To, Flag);
+  };
+  const Outcome Out = EncryptWith(Calls);
+  EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
+  EXPECT_EQ(*Flags, (std::vector<int>{AT_EMPTY_PATH, AT_SYMLINK_FOLLOW}));
+  EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
+  EXPECT_EQ(Out.TargetBytes, Out.ExpectedBytes);
 }
 
 TEST(ReplaceFile, ReportsAFolderSyncFailureAfterTheRemovalAsAWarning) {
   FileSystemCalls Calls = SystemCalls();
   Calls.FSync = FailFolderSync(2, EIO);
-  const Outcome Out = ReplaceWith(Calls, "new contents");
+  const Outcome Out = EncryptWith(Calls);
   // The file is replaced; only the durability of the removal is in doubt.
   EXPECT_TRUE(Out.Result.Succeeded());
   EXPECT_NE(Out.Result.Message.find(std::strerror(EIO)), std::string::npos) << Out.Result.Message;
   EXPECT_EQ(Out.Names, std::vector<std::string>{"plain.txt.qnm"});
-  EXPECT_EQ(Out.TargetBytes, "new contents");
+  EXPECT_EQ(Out.TargetBytes, Out.ExpectedBytes);
 }
 
 TEST(ReplaceFile, RetriesATemporaryNameThatIsTaken) {
   FileSystemCalls Calls = SystemCalls();
+  WithoutUnnamedFiles(Calls);
   Calls.OpenAt = FailOnce(
-      SystemCalls().OpenAt,
-      [](int, const char*, int Flags, mode_t) { return (Flags & O_CREAT) != 0; }, EEXIST);
-  const Outcome Out = ReplaceWith(Calls, "new contents");
+      Calls.OpenAt, [](int, const char*, int Flags, mode_t) { return (Flags & O_CREAT) != 0; },
+      EEXIST);
+  const Outcome Out = EncryptWith(Calls);
   EXPECT_EQ(Out.Result.Status, CommandStatus::Encrypted);
-  EXPECT_EQ(Out.TargetBytes, "new contents");
+  EXPECT_EQ(Out.TargetBytes, Out.ExpectedBytes);
 }
 
 }  // namespace

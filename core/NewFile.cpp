@@ -1,0 +1,168 @@
+#include "NewFile.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <random>
+
+#include "CommandMessages.h"
+#include "SignalCleanup.h"
+
+namespace quenmire {
+
+namespace {
+
+// A hidden name, so that a file left behind by a crash is no ordinary file.
+std::string RandomTemporaryName() {
+  static const char Digits[] = "0123456789abcdef";
+  std::random_device Random;
+  std::string Name = ".quenmire-";
+  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
+  return Name + ".tmp";
+}
+
+// The errors by which openat says that the file system (or the kernel) has
+// no unnamed files.
+bool NoUnnamedFiles(int Error) {
+  return Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL;
+}
+
+}  // namespace
+
+NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls) : FolderFd_(FolderFd), Calls_(Calls) {}
+
+NewFile::~NewFile() {
+  if (!Named_) Discard();
+}
+
+int NewFile::Create() {
+  Fd_ = Calls_.OpenAt(FolderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (Fd_ >= 0) return 0;
+  if (!NoUnnamedFiles(errno)) return errno;
+
+  // Made and armed with the cleanup signals held back, so that no signal
+  // finds the name made but not yet known to the handler.
+  CleanupSignalsBlocked Blocked;
+  for (int Attempt = 0; Attempt < 16; ++Attempt) {
+    const std::string Name = RandomTemporaryName();
+    Fd_ = Calls_.OpenAt(FolderFd_, Name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Fd_ >= 0) {
+      TemporaryName_ = Name;
+      ArmSignalCleanup(FolderFd_, Name);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int NewFile::Complete(const struct stat& Original, std::string& Step) {
+  struct stat Own {};
+  if (Calls_.FStat(Fd_, &Own) != 0) {
+    Step = "Cannot check the owner of the new file";
+    return errno;
+  }
+  // Only root can give a file away; for anyone else the two agree already
+  // (or the group is one of theirs).
+  if ((Own.st_uid != Original.st_uid || Own.st_gid != Original.st_gid) &&
+      Calls_.FChown(Fd_, Original.st_uid, Original.st_gid) != 0) {
+    Step = "Cannot give the new file the owner and group of the original";
+    return errno;
+  }
+  if (Calls_.FChmod(Fd_, Original.st_mode & 0777) != 0) {
+    Step = "Cannot set the permissions of the new file";
+    return errno;
+  }
+  const timespec Times[2] = {{0, UTIME_OMIT}, Original.st_mtim};
+  if (Calls_.FUtimens(Fd_, Times) != 0) {
+    Step = "Cannot set the modification time of the new file";
+    return errno;
+  }
+  if (Calls_.FSync(Fd_) != 0) {
+    Step = "Cannot write the new contents to disk";
+    return errno;
+  }
+  return 0;
+}
+
+int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step) {
+  const std::string NameStep = "Cannot name the new file " + Quoted(TargetPath);
+  if (TemporaryName_.empty()) {
+    if (const int Error = LinkUnnamed(TargetName); Error != 0) {
+      Step = NameStep;
+      return Error;
+    }
+    Named_ = true;
+    const int Closed = Calls_.Close(Fd_);
+    Fd_ = -1;
+    if (Closed != 0) {
+      // close reports late write errors (on network file systems, for example).
+      const int Error = errno;
+      Calls_.UnlinkAt(FolderFd_, TargetName.c_str());
+      Named_ = false;
+      Step = "Cannot write the new contents to disk";
+      return Error;
+    }
+    return 0;
+  }
+
+  const int Closed = Calls_.Close(Fd_);
+  Fd_ = -1;
+  if (Closed != 0) {
+    Step = "Cannot write the new contents to disk";
+    return errno;
+  }
+  CleanupSignalsBlocked Blocked;
+  if (const int Error = RenameTemporary(TargetName); Error != 0) {
+    Step = NameStep;
+    return Error;
+  }
+  DisarmSignalCleanup();
+  TemporaryName_.clear();
+  Named_ = true;
+  return 0;
+}
+
+int NewFile::Discard() {
+  if (Fd_ >= 0) Calls_.Close(Fd_);
+  Fd_ = -1;
+  if (TemporaryName_.empty()) return 0;
+  CleanupSignalsBlocked Blocked;
+  const int Error =
+      Calls_.UnlinkAt(FolderFd_, TemporaryName_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  DisarmSignalCleanup();
+  if (Error == 0) TemporaryName_.clear();
+  return Error;
+}
+
+int NewFile::LinkUnnamed(const std::string& TargetName) {
+  if (Calls_.LinkAt(Fd_, "", FolderFd_, TargetName.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // AT_EMPTY_PATH needs a capability that ordinary users lack (ENOENT);
+  // the descriptor's entry in /proc does the same for everyone.
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return errno;
+  const std::string Entry = "/proc/self/fd/" + std::to_string(Fd_);
+  if (Calls_.LinkAt(AT_FDCWD, Entry.c_str(), FolderFd_, TargetName.c_str(), AT_SYMLINK_FOLLOW) ==
+      0) {
+    return 0;
+  }
+  return errno;
+}
+
+// Where the file system has no RENAME_NOREPLACE, a hard link and the removal
+// of the temporary name do the same.
+int NewFile::RenameTemporary(const std::string& TargetName) {
+  const char* From = TemporaryName_.c_str();
+  const char* To = TargetName.c_str();
+  if (Calls_.RenameNoReplace(FolderFd_, From, To) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (Calls_.LinkAt(FolderFd_, From, FolderFd_, To, 0) != 0) return errno;
+  if (Calls_.UnlinkAt(FolderFd_, From) != 0) {
+    const int Error = errno;
+    Calls_.UnlinkAt(FolderFd_, To);  // the link just made: back to the state before
+    return Error;
+  }
+  return 0;
+}
+
+}  // namespace quenmire

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "FileSystemCalls.h"
+
+namespace quenmire {
+
+// The file that receives a command's result. It has no name until it is
+// complete: it is created as an unnamed file in the folder (O_TMPFILE) and
+// linked under its name at the end. Where the file system has no unnamed
+// files, it is made under a hidden temporary name instead, which a signal
+// that ends the program removes, and renamed at the end.
+class NewFile {
+ public:
+  NewFile(int FolderFd, const FileSystemCalls& Calls);
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  // An unfinished file goes: its descriptor is closed and a temporary name
+  // removed (see Discard for a failure that should be reported).
+  ~NewFile();
+
+  // Returns 0 or the errno.
+  int Create();
+  int Fd() const { return Fd_; }
+  // The hidden temporary name, empty for an unnamed file.
+  const std::string& TemporaryName() const { return TemporaryName_; }
+
+  // Gives the file the original's owner and group (where they differ from
+  // its own), its permission bits (0777: no set-ID or sticky bit) and its
+  // modification time, and writes it to disk. Returns 0 or the errno, with
+  // Step set to what failed.
+  int Complete(const struct stat& Original, std::string& Step);
+
+  // Gives the complete file the name TargetName (TargetPath in messages)
+  // without replacing anything (EEXIST when the name is taken) and closes
+  // it. Returns 0 or the errno, with Step set to what failed.
+  int Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step);
+
+  // Before Name: removes what was made. Returns 0, or the errno when a
+  // temporary name could not be removed.
+  int Discard();
+
+ private:
+  int LinkUnnamed(const std::string& TargetName);
+  int RenameTemporary(const std::string& TargetName);
+
+  int FolderFd_;
+  const FileSystemCalls& Calls_;
+  int Fd_ = -1;
+  std::string TemporaryName_;
+  bool Named_ = false;
+};
+
+}  // namespace quenmire

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "FileSystemCalls.h"
+#include "PathParts.h"
+
+namespace quenmire {
+
+// The file a command works on, held by descriptor together with the folder
+// it is in. Everything the command does later is relative to that folder,
+// so a folder link swapped meanwhile redirects nothing.
+class OpenedFile {
+ public:
+  explicit OpenedFile(const FileSystemCalls& Calls);
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  ~OpenedFile();
+
+  enum class Step { OpenFolder, OpenFile };
+  // Opens the folder of Path, then the file in it without following a link,
+  // and takes down what identifies the file. Returns 0, or the errno with
+  // FailedStep set to the step that failed.
+  int Open(const std::string& Path, Step& FailedStep);
+
+  int FolderFd() const { return FolderFd_; }
+  int FileFd() const { return FileFd_; }
+  const PathParts& Parts() const { return Parts_; }
+  // The file as it was opened: device, inode, size, times, owner and mode.
+  const struct stat& Identity() const { return Identity_; }
+
+  // True while the file's name in the folder still refers to the file that
+  // was opened, neither it nor the open descriptor shows a change of size,
+  // modification or change time, and the folder's path still leads to the
+  // folder that was opened.
+  bool Unchanged() const;
+
+ private:
+  const FileSystemCalls& Calls_;
+  PathParts Parts_;
+  int FolderFd_ = -1;
+  int FileFd_ = -1;
+  struct stat Identity_ {};
+};
+
+}  // namespace quenmire
