@@ -94,6 +94,7 @@ void frmMain::ShowOutcome(const CommandResult& Result) {
     case CommandStatus::BadFile:
     case CommandStatus::TargetExists:
     case CommandStatus::Failed:
+    case CommandStatus::FileChanged:
     case CommandStatus::OriginalNotRemoved: break;
   }
   ShowError(Result);
