@@ -1,0 +1,46 @@
+#pragma once
+// The length of a file's plain contents, kept beside its encrypted form.
+//
+// The encrypted format stores no length: decryption gives the contents
+// followed by the zero bytes that filled the last block. Encrypt therefore
+// records the plain length in an extended attribute of the encrypted file,
+// and Decrypt, when the attribute is there and consistent with what it
+// decrypted, gives back exactly that many bytes. The encrypted bytes are not
+// touched, so a file without the attribute (copied elsewhere, or made by
+// another program) decrypts by the format's own rule.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quenmire {
+
+// The attribute's name; its value is the length in decimal digits.
+inline constexpr const char* PlainLengthAttribute = "user.quenmire.plain-length";
+
+std::string PlainLengthValue(std::uint64_t Length);
+// The length an attribute value states: only plain decimal digits with no
+// sign, no blank and no overflow count.
+std::optional<std::uint64_t> ParsePlainLengthValue(std::span<const char> Value);
+
+// What decryption has produced so far: how long it is, and where its last
+// byte that is not zero ends.
+class DecryptedTail {
+ public:
+  void Add(std::span<const std::uint8_t> Bytes);
+  std::uint64_t Length() const { return Length_; }
+  std::uint64_t NonZeroEnd() const { return NonZeroEnd_; }
+
+ private:
+  std::uint64_t Length_ = 0;
+  std::uint64_t NonZeroEnd_ = 0;
+};
+
+// How many bytes of the decrypted contents to keep: the recorded length when
+// it is not beyond them and every byte past it is zero (that is, only the
+// format's padding is dropped); otherwise all of them.
+std::uint64_t KeptLength(std::optional<std::uint64_t> Recorded, const DecryptedTail& Tail);
+
+}  // namespace quenmire
