@@ -1,6 +1,7 @@
 #include "FileSystemCalls.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,11 @@ const FileSystemCalls& SystemCalls() {
                     int Flags) { return ::fstatat(DirFd, Name, Status, Flags); },
       .FStatVfs = [](int Fd, struct statvfs* Status) { return ::fstatvfs(Fd, Status); },
       .FChmod = [](int Fd, mode_t Mode) { return ::fchmod(Fd, Mode); },
+      .FTruncate = [](int Fd, off_t Length) { return ::ftruncate(Fd, Length); },
+      .FGetXattr = [](int Fd, const char* Name, void* Value,
+                      size_t Size) { return ::fgetxattr(Fd, Name, Value, Size); },
+      .FSetXattr = [](int Fd, const char* Name, const void* Value, size_t Size,
+                      int Flags) { return ::fsetxattr(Fd, Name, Value, Size, Flags); },
       .FChown = [](int Fd, uid_t Owner, gid_t Group) { return ::fchown(Fd, Owner, Group); },
       .FUtimens = [](int Fd, const timespec* Times) { return ::futimens(Fd, Times); },
       .FSync = [](int Fd) { return ::fsync(Fd); },

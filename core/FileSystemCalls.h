@@ -25,6 +25,11 @@ struct FileSystemCalls {
   // fstatvfs(2): the room left on the file system of an open folder.
   std::function<int(int Fd, struct statvfs* Status)> FStatVfs;
   std::function<int(int Fd, mode_t Mode)> FChmod;
+  // ftruncate(2).
+  std::function<int(int Fd, off_t Length)> FTruncate;
+  // fgetxattr(2) and fsetxattr(2) of an open file.
+  std::function<ssize_t(int Fd, const char* Name, void* Value, size_t Size)> FGetXattr;
+  std::function<int(int Fd, const char* Name, const void* Value, size_t Size, int Flags)> FSetXattr;
   std::function<int(int Fd, uid_t Owner, gid_t Group)> FChown;
   // futimens(2) with Times[0] the access time and Times[1] the modification time.
   std::function<int(int Fd, const timespec* Times)> FUtimens;

@@ -17,6 +17,7 @@
 #include "CipherStream.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
+#include "PlainLength.h"
 #include "SecureWipe.h"
 #include "clsSerpent.h"
 
@@ -126,10 +127,11 @@ enum class StreamEnd { Done, ReadFailed, FileEnded, WriteFailed };
 
 // Runs the cipher over Input into the new file, one piece of Capacity bytes
 // at a time; drops the first Skip bytes of its output (the key, when
-// decrypting). Error is the errno of a failed read or write.
+// decrypting) and tells Tail what it writes. Error is the errno of a failed
+// read or write.
 StreamEnd Stream(CipherStream& Cipher, Source Input, int FileFd, int NewFd, std::size_t Capacity,
                  std::uint64_t Skip, const FileSystemCalls& Calls, std::uint64_t& Written,
-                 int& Error) {
+                 DecryptedTail& Tail, int& Error) {
   std::vector<std::uint8_t> Piece(Capacity), Output(Capacity);
   WipeOnExit<std::vector<std::uint8_t>> WipePiece(Piece), WipeOutput(Output);
   Written = 0;
@@ -157,9 +159,29 @@ StreamEnd Stream(CipherStream& Cipher, Source Input, int FileFd, int NewFd, std:
     Skip -= Dropped;
     Error = WriteAll(NewFd, Output.data() + Dropped, Produced - Dropped, Calls);
     if (Error != 0) return StreamEnd::WriteFailed;
+    Tail.Add({Output.data() + Dropped, Produced - Dropped});
     Written += Produced - Dropped;
   }
   return StreamEnd::Done;
+}
+
+// The plain length recorded on an encrypted file, if any. A file system
+// without extended attributes, or a value that cannot be read, gives none.
+std::optional<std::uint64_t> RecordedPlainLength(int Fd, const FileSystemCalls& Calls) {
+  char Value[32];
+  const ssize_t Size = Calls.FGetXattr(Fd, PlainLengthAttribute, Value, sizeof Value);
+  if (Size < 0) return std::nullopt;
+  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
+}
+
+// Records the plain length on the encrypted file. The attribute only spares
+// the user the format's zero padding after a decryption; where it cannot be
+// stored (no extended attributes there, no room for one), the file is still
+// complete and decrypts by the format's rule, so a failure is not one of the
+// command's.
+void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Calls) {
+  const std::string Value = PlainLengthValue(Length);
+  Calls.FSetXattr(Fd, PlainLengthAttribute, Value.data(), Value.size(), 0);
 }
 
 }  // namespace
@@ -217,6 +239,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
 
     std::uint64_t Written = 0;
     int Error = 0;
+    DecryptedTail Tail;
     StreamEnd End{};
     {
       std::optional<FullDecryptionScope> Scope;
@@ -224,7 +247,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
       CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
       const std::size_t Capacity = std::max<std::size_t>(16, Request.ChunkSize / 16 * 16);
       End = Stream(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
-                   Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Error);
+                   Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Tail, Error);
     }
     switch (End) {
       case StreamEnd::Done: break;
@@ -235,6 +258,19 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
         return Abandon(FailedResult("Cannot write the new contents", Error, Path), Result, Folder);
     }
     if (Written != Expected) return Abandon(NoCipherResult(Path), Result, Folder);
+    if (!Decrypting) {
+      RecordPlainLength(Result.Fd(), Size, Calls);
+    } else if (const std::uint64_t Kept =
+                   KeptLength(RecordedPlainLength(File.FileFd(), Calls), Tail);
+               Kept < Written) {
+      // Only the format's zero padding goes: the recorded length was checked
+      // against what was decrypted.
+      if (Calls.FTruncate(Result.Fd(), static_cast<off_t>(Kept)) != 0) {
+        const int Failure = errno;
+        return Abandon(FailedResult("Cannot write the new contents", Failure, Path), Result,
+                       Folder);
+      }
+    }
 
     std::string Step;
     if (const int Failure = Result.Complete(File.Identity(), Step); Failure != 0) {

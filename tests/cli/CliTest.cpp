@@ -94,8 +94,8 @@ TEST(Cli, EncryptsAndDecryptsWithAKeyFileOrStandardInput) {
   EXPECT_EQ(Decrypt.ExitCode, 0);
   EXPECT_EQ(Decrypt.Out, Folder / "a.bin" + "\n");
   EXPECT_EQ(Decrypt.Err, "");
-  EXPECT_EQ(ReadBytes(Folder / "a.bin"),
-            Contents + testing::ZeroPadding(KeyBytes.size(), Contents.size()));
+  // The encrypted file carries its plain length: the contents come back exactly.
+  EXPECT_EQ(ReadBytes(Folder / "a.bin"), Contents);
 }
 
 TEST(Cli, TakesTheNumberOfWorkerThreads) {
@@ -111,12 +111,10 @@ TEST(Cli, TakesTheNumberOfWorkerThreads) {
   const CliRun Decrypt =
       RunCli({"decrypt", "--jobs=3", "--key-file", Folder / "key", Folder / "a.bin.qnm"});
   EXPECT_EQ(Decrypt.ExitCode, 0) << Decrypt.Err;
-  EXPECT_EQ(ReadBytes(Folder / "a.bin"), Contents + testing::ZeroPadding(8, Contents.size()));
+  EXPECT_EQ(ReadBytes(Folder / "a.bin"), Contents);
   const CliRun Again = RunCli({"encrypt", "-j2", "--key-file", Folder / "key", Folder / "a.bin"});
   EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
-  EXPECT_EQ(ReadBytes(Folder / "a.bin.qnm"),
-            testing::ReferenceEncryptedFile("jobs key",
-                                            Contents + testing::ZeroPadding(8, Contents.size())));
+  EXPECT_EQ(ReadBytes(Folder / "a.bin.qnm"), testing::ReferenceEncryptedFile("jobs key", Contents));
 }
 
 struct MessageCase {

@@ -1,9 +1,12 @@
+#include <sys/xattr.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 
 #include "FileCommands.h"
+#include "PlainLength.h"
 #include "support/NettleReference.h"
 #include "support/TempFolder.h"
 
@@ -19,7 +22,9 @@ using testing::ZeroPadding;
 // Key lengths and contents lengths around the block boundaries.
 class RoundTrip : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(RoundTrip, RestoresTheContentsFollowedByTheZeroPadding) {
+// Exactly the contents while the encrypted file keeps its recorded length;
+// without it, the contents followed by the format's zero padding.
+TEST_P(RoundTrip, RestoresTheContentsExactlyOrFollowedByTheZeroPadding) {
   const auto [KeyLength, ContentLength] = GetParam();
   TempFolder Folder;
   std::string Key;
@@ -36,6 +41,11 @@ TEST_P(RoundTrip, RestoresTheContentsFollowedByTheZeroPadding) {
   EXPECT_TRUE(Decrypted.Message.empty());
   EXPECT_EQ(Decrypted.NewPath, Folder / "data");
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"data"});
+  EXPECT_EQ(ReadBytes(Folder / "data"), Contents);
+
+  ASSERT_TRUE(EncryptFile(Folder / "data", Key).Succeeded());
+  ASSERT_EQ(removexattr((Folder / "data.qnm").c_str(), PlainLengthAttribute), 0);
+  ASSERT_TRUE(DecryptFile(Folder / "data.qnm", Key).Succeeded());
   EXPECT_EQ(ReadBytes(Folder / "data"), Contents + ZeroPadding(Key.size(), Contents.size()));
 }
 
@@ -65,7 +75,7 @@ TEST(RoundTrip, KeepsContentsThatHoldTheKeyText) {
   WriteBytes(Folder / "hay", Contents);
   ASSERT_TRUE(EncryptFile(Folder / "hay", Key).Succeeded());
   ASSERT_TRUE(DecryptFile(Folder / "hay.qnm", Key).Succeeded());
-  EXPECT_EQ(ReadBytes(Folder / "hay"), Contents + ZeroPadding(Key.size(), Contents.size()));
+  EXPECT_EQ(ReadBytes(Folder / "hay"), Contents);
 }
 
 // Each decryption removes one layer, outer layer first, under its own key.
@@ -85,6 +95,8 @@ TEST(RoundTrip, PeelsADoubleEncryptionOneLayerAtATime) {
   ASSERT_TRUE(DecryptFile(Folder / "doc.qnm.qnm", Outer).Succeeded());
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"doc.qnm"});
   EXPECT_EQ(ReadBytes(Folder / "doc.qnm"), InnerFile);
+  // The restored inner file is a new file without the recorded length: the
+  // format's rule gives the contents with their padding.
   ASSERT_TRUE(DecryptFile(Folder / "doc.qnm", Inner).Succeeded());
   EXPECT_EQ(ReadBytes(Folder / "doc"), Contents + ZeroPadding(Inner.size(), Contents.size()));
 }

@@ -76,7 +76,7 @@ TEST_P(PieceEdges, GiveTheFormatsBytesAndTheWholeTextsReports) {
       DecryptFileWith(Folder / "f.qnm", Key, HooksFor(Decrypting), SystemCalls(), Chunk);
   ASSERT_EQ(Decrypted.Status, CommandStatus::Decrypted) << Decrypted.Message;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"});
-  EXPECT_EQ(ReadBytes(Folder / "f"), Plain + testing::ZeroPadding(Key.size(), Plain.size()));
+  EXPECT_EQ(ReadBytes(Folder / "f"), Plain);  // exactly: the plain length is recorded
 
   // The probe shows nothing; the full decryption as the whole text would.
   RecordingDisplay WholeDecrypt;
@@ -140,7 +140,7 @@ TEST(StreamWorkers, GiveTheSameBytesAndReportsAsOne) {
     Hooks = HooksFor(Decrypting);
     Hooks.Workers = Workers;
     ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", Key, Hooks, SystemCalls(), 1024).Succeeded());
-    EXPECT_EQ(ReadBytes(Folder / "f"), Plain + testing::ZeroPadding(Key.size(), Plain.size()));
+    EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
     Texts.push_back(Encrypting.Texts);
     Texts.back().insert(Texts.back().end(), Decrypting.Texts.begin(), Decrypting.Texts.end());
     EXPECT_EQ(Encrypting.Events, 313) << Workers << " workers";  // (7 + 5000) / 16 rounded up

@@ -18,11 +18,6 @@ const QByteArray Odd = "\xff\xfe.txt";
 const QByteArray LookAlike = "\xef\xbf\xbd\xef\xbf\xbd.txt";
 const QString Shown = QString::fromUtf8(LookAlike);
 
-// The zero bytes that complete the last block of key + contents.
-QByteArray Padding(qsizetype KeyLength, qsizetype Length) {
-  return QByteArray((16 - (KeyLength + Length) % 16) % 16, '\0');
-}
-
 }  // namespace
 
 class FileNameBytesTest : public MainWindowFixture {
@@ -52,7 +47,7 @@ class FileNameBytesTest : public MainWindowFixture {
     EXPECT_EQ(State().lblMessage, "Decrypted file:");
     EXPECT_EQ(State().Label5, Shown);
     EXPECT_EQ(ByteListing(), std::vector<QByteArray>({LookAlike, Odd}));
-    EXPECT_EQ(ContentsAt(BytePathOf(Odd)), OddContents + Padding(3, OddContents.size()));
+    EXPECT_EQ(ContentsAt(BytePathOf(Odd)), OddContents);
     EXPECT_EQ(ContentsAt(BytePathOf(LookAlike)), LookAlikeContents);
     EXPECT_TRUE(Dialogs.Messages.empty());
   }

@@ -50,7 +50,9 @@ class RoundTripTest : public MainWindowFixture {
   }
 };
 
-TEST_F(RoundTripTest, EncryptThenDecryptRestoresTheFileFollowedByItsPadding) {
+// The encrypted file carries the plain length, so Decrypt gives back
+// exactly the file, without the format's zero padding.
+TEST_F(RoundTripTest, EncryptThenDecryptRestoresExactlyTheFile) {
   const QByteArray Plain = "Eleven byte";  // 6 + 11 bytes: one block and 15 zero bytes
   MakeFile("report.doc", Plain);
   Start();
@@ -92,7 +94,7 @@ TEST_F(RoundTripTest, EncryptThenDecryptRestoresTheFileFollowedByItsPadding) {
   EXPECT_EQ(State(), Decrypted);
   EXPECT_FALSE(Decrypted.Label2.isEmpty());
   EXPECT_EQ(Listing(), QStringList({"report.doc"}));
-  EXPECT_EQ(Contents(PathOf("report.doc")), Plain + Padding(6, Plain.size()));
+  EXPECT_EQ(Contents(PathOf("report.doc")), Plain);
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
@@ -116,8 +118,7 @@ TEST_F(RoundTripTest, ContentsComeBackByteForByte) {
     ASSERT_EQ(State().lblMessage, "Encrypted file:");
     Trigger("mnuDes");
     ASSERT_EQ(State().lblMessage, "Decrypted file:");
-    EXPECT_EQ(Contents(PathOf("f.bin")),
-              Case.Plain + Padding(qstrlen(Case.Key), Case.Plain.size()));
+    EXPECT_EQ(Contents(PathOf("f.bin")), Case.Plain);
     EXPECT_EQ(Listing(), QStringList({"f.bin"}));
     ASSERT_TRUE(QFile::remove(PathOf("f.bin")));
   }
