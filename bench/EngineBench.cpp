@@ -187,8 +187,7 @@ BENCHMARK_CAPTURE(EncryptStreamOnWorkers, AllCores, 0u)
     ->Arg(1 * MiB)
     ->Arg(64 * MiB)
     ->Iterations(1);
-// The command-line program encrypting a 64 MiB file belongs here, beside the
-// engine figures above, so that one run gives both.
+// The command-line program on a 64 MiB file follows these (CliBench.cpp).
 
 BENCHMARK(SetKey)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(NettleSerpentEcb)
