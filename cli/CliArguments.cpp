@@ -97,8 +97,8 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
 }
 
 std::string UsageText() {
-  return "Usage: quenmire-cli encrypt [--key-file FILE] FILE...\n"
-         "       quenmire-cli decrypt [--key-file FILE] FILE...\n"
+  return "Usage: quenmire-cli encrypt [--key-file FILE] [-j N] FILE...\n"
+         "       quenmire-cli decrypt [--key-file FILE] [-j N] FILE...\n"
          "\n"
          "Encrypts or decrypts each FILE in place with the Serpent cipher.\n"
          "encrypt replaces FILE by its encrypted form, named FILE.qnm;\n"

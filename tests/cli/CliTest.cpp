@@ -20,7 +20,7 @@ using testing::WriteBytes;
 TEST(CliUsage, HelpAndVersionGoToStandardOutput) {
   const CliRun Help = RunCli({"--help"});
   EXPECT_EQ(Help.ExitCode, 0);
-  EXPECT_TRUE(Help.Out.starts_with("Usage: quenmire-cli encrypt [--key-file FILE] FILE...\n"))
+  EXPECT_TRUE(Help.Out.starts_with("Usage: quenmire-cli encrypt [--key-file FILE] [-j N] FILE...\n"))
       << Help.Out;
   EXPECT_NE(Help.Out.find("one trailing newline removed); \"-\" reads standard input\n"
                           "  -j, --jobs N     use N worker threads (default: all cores)\n"),
