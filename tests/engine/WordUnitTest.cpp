@@ -5,6 +5,7 @@
 #include <random>
 
 #include "EngineTestSupport.h"
+#include "WordCalls.h"
 
 namespace {
 
@@ -12,68 +13,8 @@ template <class T>
 class WordUnit : public KernelTest<T> {};
 TYPED_TEST_SUITE(WordUnit, AllKernels, KernelNames);
 
-enum class Op { Not, And, Or, Xor, Shl, Shr, Rotl, Rotr, Add, Neg, Sub, Swap, Copy };
-
-// The tag of this file's direct calls on the engine.
-struct WordCalls;
-
-}  // namespace
-
-// The word operations called on the engine itself, one case per operation.
-template <>
-struct clsSerpentTestAccess::Direct<WordCalls> {
-  // Runs one operation; n is the count of shifts and rotations.
-  template <class K>
-  static Word32 Apply(clsSerpentTestAccess& A, Op Operation, const Word32& P, const Word32& Q,
-                      int n) {
-    const auto Count = static_cast<std::int16_t>(n);
-    switch (Operation) {
-      case Op::Not: return A.S.NotWord<K>(P);
-      case Op::And: return A.S.AndWord<K>(P, Q);
-      case Op::Or: return A.S.OrWord<K>(P, Q);
-      case Op::Xor: return A.S.XorWord<K>(P, Q);
-      case Op::Shl: return A.S.ShiftLeftWord<K>(P, Count);
-      case Op::Shr: return A.S.ShiftRightWord<K>(P, Count);
-      case Op::Rotl: return A.S.RotateLeftWord<K>(P, Count);
-      case Op::Rotr: return A.S.RotateRightWord<K>(P, Count);
-      case Op::Add: return A.S.AddWord<K>(P, Q);
-      case Op::Neg: return A.S.NegateWord<K>(P);
-      case Op::Sub: return A.S.SubtractWord<K>(P, Q);
-      case Op::Swap: return A.S.SwapBytesWord<K>(P);
-      case Op::Copy: {
-        Word32 Destination{};
-        A.S.CopyWord<K>(P, Destination);
-        return Destination;
-      }
-    }
-    return W(0);
-  }
-  template <class K>
-  static void UnpackWord(clsSerpentTestAccess& A, const Word32& Source, std::int16_t c) {
-    A.S.UnpackWord<K>(Source, c);
-  }
-  template <class K>
-  static Word32 PackWord(clsSerpentTestAccess& A, std::int16_t c) {
-    Word32 Destination{};
-    A.S.PackWord<K>(Destination, c);
-    return Destination;
-  }
-  static Word32 WordFromByte(clsSerpentTestAccess& A, std::uint8_t b) {
-    Word32 Destination{};
-    A.S.WordFromByte(Destination, b);
-    return Destination;
-  }
-  static Word32 WordFromBytes(clsSerpentTestAccess& A, std::uint8_t b0, std::uint8_t b1,
-                              std::uint8_t b2, std::uint8_t b3) {
-    Word32 Destination{};
-    A.S.WordFromBytes(Destination, b0, b1, b2, b3);
-    return Destination;
-  }
-};
-
-namespace {
-
-using Calls = clsSerpentTestAccess::Direct<WordCalls>;
+using WordUnitCalls::Op;
+using Calls = clsSerpentTestAccess::Direct<WordUnitCalls::Tag>;
 
 // The same operation computed natively, as the reference.
 std::uint32_t Native(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
