@@ -52,81 +52,13 @@ class clsSerpentTestAccess {
     return b;
   }
 
-  // Word operations, for a given kernel.
-  template <class K>
-  void UnpackWord(const Word32& W, std::int16_t c) {
-    S.UnpackWord<K>(W, c);
-  }
-  template <class K>
-  Word32 PackWord(std::int16_t c) {
-    Word32 W{};
-    S.PackWord<K>(W, c);
-    return W;
-  }
-  template <class K>
-  Word32 NotWord(const Word32& P) {
-    return S.NotWord<K>(P);
-  }
-  template <class K>
-  Word32 AndWord(const Word32& P, const Word32& Q) {
-    return S.AndWord<K>(P, Q);
-  }
-  template <class K>
-  Word32 OrWord(const Word32& P, const Word32& Q) {
-    return S.OrWord<K>(P, Q);
-  }
-  template <class K>
-  Word32 XorWord(const Word32& P, const Word32& Q) {
-    return S.XorWord<K>(P, Q);
-  }
-  template <class K>
-  Word32 ShiftLeftWord(const Word32& P, std::int16_t n) {
-    return S.ShiftLeftWord<K>(P, n);
-  }
-  template <class K>
-  Word32 ShiftRightWord(const Word32& P, std::int16_t n) {
-    return S.ShiftRightWord<K>(P, n);
-  }
-  template <class K>
-  Word32 RotateLeftWord(const Word32& P, std::int16_t n) {
-    return S.RotateLeftWord<K>(P, n);
-  }
-  template <class K>
-  Word32 RotateRightWord(const Word32& P, std::int16_t n) {
-    return S.RotateRightWord<K>(P, n);
-  }
-  template <class K>
-  Word32 AddWord(const Word32& P, const Word32& Q) {
-    return S.AddWord<K>(P, Q);
-  }
-  template <class K>
-  Word32 NegateWord(const Word32& P) {
-    return S.NegateWord<K>(P);
-  }
-  template <class K>
-  Word32 SubtractWord(const Word32& P, const Word32& Q) {
-    return S.SubtractWord<K>(P, Q);
-  }
-  template <class K>
-  Word32 SwapBytesWord(const Word32& P) {
-    return S.SwapBytesWord<K>(P);
-  }
-  template <class K>
-  Word32 CopyWord(const Word32& Source) {
-    Word32 W{};
-    S.CopyWord<K>(Source, W);
-    return W;
-  }
-  Word32 WordFromByte(std::uint8_t b) {
-    Word32 W{};
-    S.WordFromByte(W, b);
-    return W;
-  }
-  Word32 WordFromBytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
-    Word32 W{};
-    S.WordFromBytes(W, b0, b1, b2, b3);
-    return W;
-  }
+  // Calls that a test writes itself: a test file specialises Direct for a
+  // tag of its own, and the members of that specialisation, being members of
+  // this class, may call any private operation on the engine of an access
+  // object (its member S). The word operations are called this way, so a new
+  // operation needs nothing here.
+  template <class Tag>
+  struct Direct;
 
   // Byte moves.
   void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "EngineTestSupport.h"
+#include "WordCalls.h"
 
 namespace {
 
@@ -12,30 +13,8 @@ template <class T>
 class WordUnit : public KernelTest<T> {};
 TYPED_TEST_SUITE(WordUnit, AllKernels, KernelNames);
 
-enum class Op { Not, And, Or, Xor, Shl, Shr, Rotl, Rotr, Add, Neg, Sub, Swap, Copy };
-
-// Runs one operation through the engine; n is the count of shifts and
-// rotations.
-template <class K>
-Word32 Apply(clsSerpentTestAccess& A, Op Operation, const Word32& P, const Word32& Q, int n) {
-  const auto Count = static_cast<std::int16_t>(n);
-  switch (Operation) {
-    case Op::Not: return A.NotWord<K>(P);
-    case Op::And: return A.AndWord<K>(P, Q);
-    case Op::Or: return A.OrWord<K>(P, Q);
-    case Op::Xor: return A.XorWord<K>(P, Q);
-    case Op::Shl: return A.ShiftLeftWord<K>(P, Count);
-    case Op::Shr: return A.ShiftRightWord<K>(P, Count);
-    case Op::Rotl: return A.RotateLeftWord<K>(P, Count);
-    case Op::Rotr: return A.RotateRightWord<K>(P, Count);
-    case Op::Add: return A.AddWord<K>(P, Q);
-    case Op::Neg: return A.NegateWord<K>(P);
-    case Op::Sub: return A.SubtractWord<K>(P, Q);
-    case Op::Swap: return A.SwapBytesWord<K>(P);
-    case Op::Copy: return A.CopyWord<K>(P);
-  }
-  return W(0);
-}
+using WordUnitCalls::Op;
+using Calls = clsSerpentTestAccess::Direct<WordUnitCalls::Tag>;
 
 // The same operation computed natively, as the reference.
 std::uint32_t Native(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
@@ -107,7 +86,7 @@ TYPED_TEST(WordUnit, EdgeCases) {
       {Op::Copy, 0xDEADBEEF, 0, 0, 0xDEADBEEF},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(ValueOf(Apply<K>(this->Access, C.Operation, W(C.P), W(C.Q), C.n)), C.Expected)
+    EXPECT_EQ(ValueOf(Calls::Apply<K>(this->Access, C.Operation, W(C.P), W(C.Q), C.n)), C.Expected)
         << "operation " << static_cast<int>(C.Operation) << " P=" << std::hex << C.P << " Q=" << C.Q
         << std::dec << " n=" << C.n;
   }
@@ -124,11 +103,11 @@ TYPED_TEST(WordUnit, AgreesWithNativeArithmeticOnRandomWords) {
     const std::uint32_t p = Random(), q = Random();
     const int n = static_cast<int>(Random() % 34);  // 0 to 33
     for (const Op Operation : All) {
-      ASSERT_EQ(ValueOf(Apply<K>(this->Access, Operation, W(p), W(q), n)),
+      ASSERT_EQ(ValueOf(Calls::Apply<K>(this->Access, Operation, W(p), W(q), n)),
                 Native(Operation, p, q, n))
           << "operation " << static_cast<int>(Operation) << " p=" << p << " q=" << q << " n=" << n;
       const Word32 Same = W(p);
-      ASSERT_EQ(ValueOf(Apply<K>(this->Access, Operation, Same, Same, n)),
+      ASSERT_EQ(ValueOf(Calls::Apply<K>(this->Access, Operation, Same, Same, n)),
                 Native(Operation, p, p, n))
           << "operation " << static_cast<int>(Operation) << " on the same word " << p;
     }
@@ -223,7 +202,7 @@ TYPED_TEST(WordUnit, LeavesTheMatrixAndByteBitsAsTheRulesSay) {
       const int n = static_cast<int>(Random() % 35) - 1;  // -1 to 33
       const std::string Where =
           "operation " + std::to_string(static_cast<int>(Operation)) + ", n = " + std::to_string(n);
-      ASSERT_EQ(ValueOf(Apply<K>(A, Operation, W(p), W(q), n)), Native(Operation, p, q, n))
+      ASSERT_EQ(ValueOf(Calls::Apply<K>(A, Operation, W(p), W(q), n)), Native(Operation, p, q, n))
           << Where;
       const MemberState Expected = ExpectedMembers(Operation, p, q, n);
       for (int c = 0; c < 4; ++c) {
@@ -251,7 +230,7 @@ TYPED_TEST(WordUnit, ResultsDoNotDependOnLeftovers) {
     for (const Op Operation : All) {
       for (auto& Column : this->Access.BitMatrix()) std::fill_n(Column, 32, Fill);
       std::fill_n(this->Access.ByteBits(), 8, Fill);
-      EXPECT_EQ(ValueOf(Apply<K>(this->Access, Operation, W(0x0F1E2D3C), W(0x00010203), 5)),
+      EXPECT_EQ(ValueOf(Calls::Apply<K>(this->Access, Operation, W(0x0F1E2D3C), W(0x00010203), 5)),
                 Native(Operation, 0x0F1E2D3C, 0x00010203, 5))
           << "operation " << static_cast<int>(Operation) << " after cells " << int{Fill};
     }
@@ -261,7 +240,7 @@ TYPED_TEST(WordUnit, ResultsDoNotDependOnLeftovers) {
 TYPED_TEST(WordUnit, UnpackAndPackMoveBitsThroughByteBits) {
   using K = typename TestFixture::K;
   auto& A = this->Access;
-  A.template UnpackWord<K>(W(0x80000001), 1);
+  Calls::UnpackWord<K>(A, W(0x80000001), 1);
   for (int r = 0; r < 32; ++r) {
     EXPECT_EQ(A.BitMatrix()[1][r], r == 0 || r == 31 ? 1 : 0) << "row " << r;
   }
@@ -269,9 +248,9 @@ TYPED_TEST(WordUnit, UnpackAndPackMoveBitsThroughByteBits) {
   EXPECT_EQ(std::vector<int>(A.ByteBits(), A.ByteBits() + 8),
             (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1}));
 
-  A.template UnpackWord<K>(W(0x12345678), 2);
-  A.template UnpackWord<K>(W(0xFFFFFFFF), 0);
-  EXPECT_EQ(ValueOf(A.template PackWord<K>(2)), 0x12345678u);
+  Calls::UnpackWord<K>(A, W(0x12345678), 2);
+  Calls::UnpackWord<K>(A, W(0xFFFFFFFF), 0);
+  EXPECT_EQ(ValueOf(Calls::PackWord<K>(A, 2)), 0x12345678u);
   // ByteBits holds the last byte gathered: 0x78.
   EXPECT_EQ(std::vector<int>(A.ByteBits(), A.ByteBits() + 8),
             (std::vector<int>{0, 1, 1, 1, 1, 0, 0, 0}));
@@ -285,17 +264,17 @@ TYPED_TEST(WordUnit, BinaryOperationsLeaveOperandsInColumnsZeroAndOneResultInTwo
     for (int r = 0; r < 32; ++r) v = v * 2 + A.BitMatrix()[c][r];
     return v;
   };
-  A.template XorWord<K>(W(0xF0F0AAAA), W(0x0FF05555));
+  Calls::Apply<K>(A, Op::Xor, W(0xF0F0AAAA), W(0x0FF05555), 0);
   EXPECT_EQ(ColumnValue(0), 0xF0F0AAAAu);
   EXPECT_EQ(ColumnValue(1), 0x0FF05555u);
   EXPECT_EQ(ColumnValue(2), 0xFF00FFFFu);
-  A.template NotWord<K>(W(0x0000FFFF));  // in place in column 0
+  Calls::Apply<K>(A, Op::Not, W(0x0000FFFF), W(0), 0);  // in place in column 0
   EXPECT_EQ(ColumnValue(0), 0xFFFF0000u);
   EXPECT_EQ(ColumnValue(2), 0xFF00FFFFu);
-  A.template ShiftRightWord<K>(W(0x80000000), 4);
+  Calls::Apply<K>(A, Op::Shr, W(0x80000000), W(0), 4);
   EXPECT_EQ(ColumnValue(0), 0x80000000u);
   EXPECT_EQ(ColumnValue(2), 0x08000000u);
-  A.template SwapBytesWord<K>(W(0x01020304));  // ends with its OrWord
+  Calls::Apply<K>(A, Op::Swap, W(0x01020304), W(0), 0);  // ends with its OrWord
   EXPECT_EQ(ColumnValue(2), 0x04030201u);
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 32; ++r) ASSERT_LE(A.BitMatrix()[c][r], 1) << c << "," << r;
@@ -321,8 +300,8 @@ TEST(WordUnitBytes, ByteToBitsAndBack) {
 TEST(WordUnitBytes, WordFromBytesSetsMemoryOrder) {
   clsSerpent Engine;
   clsSerpentTestAccess A(Engine);
-  EXPECT_EQ(ValueOf(A.WordFromBytes(0x9E, 0x37, 0x79, 0xB9)), 0x9E3779B9u);
-  EXPECT_EQ(ValueOf(A.WordFromByte(200)), 200u);
+  EXPECT_EQ(ValueOf(Calls::WordFromBytes(A, 0x9E, 0x37, 0x79, 0xB9)), 0x9E3779B9u);
+  EXPECT_EQ(ValueOf(Calls::WordFromByte(A, 200)), 200u);
 }
 
 TEST(WordUnitBytes, BytesToBlockAndBack) {

@@ -1,0 +1,29 @@
+// The word-unit test's calls compiled for the AVX2 kernel, under the same
+// target pragmas as the kernel's own file: everything included before them
+// keeps the baseline instruction set, and only code instantiated for
+// Avx2Kernel is compiled with AVX2. The test runs these only when the
+// processor reports AVX2.
+
+#include <immintrin.h>
+
+#include "WordCalls.h"
+#include "clsSerpent.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+// clang-format off
+#include "Avx2Kernel.h"
+#include "EngineBody.inl"
+#include "WordCalls.inl"
+// clang-format on
+
+QUENMIRE_COMPILE_WORD_CALLS(Avx2Kernel)
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
