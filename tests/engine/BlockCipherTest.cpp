@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "NettleReference.h"
+#include "support/NettleEcb.h"
 
 namespace {
 

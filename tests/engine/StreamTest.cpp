@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "EngineTestSupport.h"
-#include "NettleReference.h"
+#include "support/NettleEcb.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "EngineTestSupport.h"
-#include "NettleReference.h"
+#include "support/NettleEcb.h"
 
 namespace {
 

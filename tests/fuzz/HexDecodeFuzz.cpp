@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "NettleEcb.h"
 #include "clsSerpent.h"
+#include "support/NettleEcb.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   // The whole blocks decrypt as nettle decrypts them.
   const std::size_t Whole = Decoded.size() / 16 * 16;
-  FUZZ_CHECK(FromHex.compare(0, Whole, NettleEcbDecrypt(Key, Decoded.substr(0, Whole))) == 0,
+  FUZZ_CHECK(FromHex.compare(0, Whole, NettleEcb(Key, Decoded.substr(0, Whole), true)) == 0,
              "whole blocks decrypt as nettle's Serpent");
   return 0;
 }

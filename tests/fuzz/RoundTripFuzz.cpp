@@ -14,8 +14,8 @@
 
 #include "FuzzCheck.h"
 #include "KernelChoice.h"
-#include "NettleEcb.h"
 #include "clsSerpent.h"
+#include "support/NettleEcb.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Key = Input.Bytes(Input.Byte() % 33);
   const std::string Text = Input.Rest();
   const std::string Plain = Padded(Text);
-  const std::string Expected = NettleEcbEncrypt(Key, Plain);
+  const std::string Expected = NettleEcb(Key, Plain, false);
 
   clsSerpent Engine;
   std::vector<std::int16_t> Reports;

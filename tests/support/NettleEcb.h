@@ -1,8 +1,9 @@
 #pragma once
-// nettle's Serpent in the engine's byte convention, for whole texts: the key
+// nettle's Serpent in the program's byte convention, for whole texts: the key
 // text zero-filled to 32 bytes, each 16-byte block and the key with the order
-// of their 4-byte groups reversed, ECB. An independent expectation for the
-// engine's results.
+// of their 4-byte groups reversed, ECB. The independent expectation for the
+// engine's results, the file format and the fuzz targets; it needs nothing
+// but nettle.
 
 #include <nettle/serpent.h>
 
