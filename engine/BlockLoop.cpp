@@ -80,7 +80,10 @@ void clsSerpent::ComputeBlocks(std::span<const std::uint8_t> Input, std::span<st
   }
 }
 
+// Without a Progress handler or a display nobody sees the reports, and the
+// percent of every block is not worth computing.
 void clsSerpent::ReportBlocks(std::size_t First, std::size_t Count) {
+  if (!Progress && Display == nullptr) return;
   for (std::size_t i = First; i < First + Count; ++i)
     ReportBlock(BlockPercent(Stream.Offset + i * 16), Stream.Decrypting);
 }

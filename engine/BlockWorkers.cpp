@@ -1,8 +1,12 @@
-// Blocks on several threads: workers compute tasks of TaskBlocks blocks in
-// any order, each on its own copy of the engine (its own bit matrix, the
-// same round keys and kernel); the calling thread waits for the tasks in
-// order and reports their blocks, so every report, display update and
-// DoEvents happens on it, in block order, one per block.
+// Blocks on several threads: Workers threads compute tasks of TaskBlocks
+// blocks in any order. The calling thread is one of them, on this object's
+// own matrix; the others each have their own copy of the engine (their own
+// bit matrix, the same round keys and kernel). Between its own tasks, and
+// when no task is left, the calling thread reports the finished tasks in
+// order, so every report, display update and DoEvents happens on it, in block
+// order, one per block. It computes rather than waits so that the machine
+// runs exactly Workers threads and the calling thread is not woken for every
+// task.
 
 #include <algorithm>
 #include <atomic>
@@ -28,8 +32,9 @@ void clsSerpent::RunBlocksOnWorkers(std::span<const std::uint8_t> Input,
   const bool Decrypting = Stream.Decrypting;
 
   // The copies wipe their round keys when they go, after the threads ended.
+  const std::size_t Helpers = std::min<std::size_t>(Workers - 1, Tasks - 1);
   std::vector<std::unique_ptr<clsSerpent>> Units;
-  for (std::size_t w = 0; w < std::min<std::size_t>(Workers, Tasks); ++w) {
+  for (std::size_t w = 0; w < Helpers; ++w) {
     auto Unit = std::make_unique<clsSerpent>();
     Unit->Kernel = Kernel;
     std::copy(std::begin(SubkeyTable), std::end(SubkeyTable), std::begin(Unit->SubkeyTable));
@@ -69,12 +74,31 @@ void clsSerpent::RunBlocksOnWorkers(std::span<const std::uint8_t> Input,
     ~StopOnExit() { Flag = true; }
   } const StopFirst{Stop};  // declared after Threads: stops the workers before they are joined
   for (const auto& Unit : Units) Threads.emplace_back(Work, Unit.get());
-  for (std::size_t Task = 0; Task < Tasks; ++Task) {
-    {
-      std::unique_lock Guard(Lock);
-      TaskDone.wait(Guard, [&] { return Done[Task] != 0 || Failure != nullptr; });
-      if (Failure != nullptr) std::rethrow_exception(Failure);
+
+  std::size_t Reported = 0;  // tasks reported so far
+  // Reports the finished tasks that come next in order.
+  const auto ReportFinished = [&] {
+    for (;;) {
+      {
+        const std::lock_guard Guard(Lock);
+        if (Failure != nullptr) std::rethrow_exception(Failure);
+        if (Reported == Tasks || Done[Reported] == 0) return;
+      }
+      ReportBlocks(Reported * TaskBlocks, BlocksOf(Reported));
+      ++Reported;
     }
-    ReportBlocks(Task * TaskBlocks, BlocksOf(Task));
+  };
+  for (;;) {
+    ReportFinished();
+    if (Reported == Tasks) break;
+    if (const std::size_t Task = NextTask.fetch_add(1); Task < Tasks) {
+      ComputeBlocks(Input, Output, Task * TaskBlocks, BlocksOf(Task), Carry, Decrypting);
+      const std::lock_guard Guard(Lock);
+      Done[Task] = 1;
+    } else {
+      // Every task is taken: wait for the next one to report.
+      std::unique_lock Guard(Lock);
+      TaskDone.wait(Guard, [&] { return Done[Reported] != 0 || Failure != nullptr; });
+    }
   }
 }

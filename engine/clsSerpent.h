@@ -76,8 +76,9 @@ class clsSerpent {
   // ---- Threads ---------------------------------------------------------------
   // How many worker threads compute the blocks of EncryptString,
   // DecryptString and StreamPiece: 0 means one per core. A new object uses
-  // one, the calling thread itself. With several, each worker has its own
-  // bit matrix and copy of the round keys; the results, the Progress
+  // one, the calling thread itself. With several, the calling thread is one
+  // of them and each of the others has its own bit matrix and copy of the
+  // round keys; the results, the Progress
   // reports, the display updates and DoEvents are exactly those of one
   // worker, and all reports happen on the calling thread, in block order.
   // An exception from the display stops the workers before it propagates.
