@@ -78,9 +78,9 @@ class clsSerpent {
   // DecryptString and StreamPiece: 0 means one per core. A new object uses
   // one, the calling thread itself. With several, the calling thread is one
   // of them and each of the others has its own bit matrix and copy of the
-  // round keys; the results, the Progress
-  // reports, the display updates and DoEvents are exactly those of one
-  // worker, and all reports happen on the calling thread, in block order.
+  // round keys; the results, the Progress reports, the display updates and
+  // DoEvents are exactly those of one worker, and all reports happen on the
+  // calling thread, in block order.
   // An exception from the display stops the workers before it propagates.
   void SetWorkers(unsigned Count);
 
