@@ -1,12 +1,9 @@
 // The whole cipher for one column kernel K: the word unit, the S-box networks
 // and linear transforms, the key schedule and the block operations, with
 // every word operation inlined. A kernel's file defines K and includes this
-// once. The engine tests' WordCalls files include it too, under the same
-// target settings, so the word operations they call are compiled there.
-//
-// The networks, subkey steps and block groups that the tests reach directly
-// are compiled here for K by the explicit instantiations at the end; the
-// table instantiates the rest.
+// once; the table at the end instantiates what the engine calls. The engine
+// tests' KernelCalls files include it too, under the same target settings,
+// so the operations they call are compiled there and not in the program.
 
 #define QUENMIRE_HOT inline __attribute__((always_inline))
 #define QUENMIRE_LAMBDA_HOT __attribute__((always_inline))
@@ -37,20 +34,3 @@ constexpr clsSerpent::KernelTable clsSerpent::TableOf(const char* Name) {
           &clsSerpent::EncryptBlocks<K, GroupLanes>,
           &clsSerpent::DecryptBlocks<K, GroupLanes>};
 }
-
-// The operations above the word unit that the tests call for each kernel,
-// which the table alone does not compile.
-#define QUENMIRE_COMPILE_TESTED_OPERATIONS(K)                                                    \
-  template void clsSerpent::SBox<K>(int, bool, const Word32*, Word32*);                          \
-  template void clsSerpent::LinearTransform<K>(Word32&, Word32&, Word32&, Word32&);              \
-  template void clsSerpent::InverseLinearTransform<K>(Word32&, Word32&, Word32&, Word32&);       \
-  template void clsSerpent::GetSubkeyWords<K>(std::int16_t, Word32&, Word32&, Word32&, Word32&); \
-  template void clsSerpent::PutSubkeyWords<K>(std::int16_t, const Word32&, const Word32&,        \
-                                              const Word32&, const Word32&);                     \
-  template void clsSerpent::MixSubkey<K>(std::int16_t, Word32&, Word32&, Word32&, Word32&);      \
-  template void clsSerpent::EncryptBlocks<K, 2>(const Block128*, Block128*);                     \
-  template void clsSerpent::DecryptBlocks<K, 2>(const Block128*, Block128*);                     \
-  template void clsSerpent::EncryptBlocks<K, 3>(const Block128*, Block128*);                     \
-  template void clsSerpent::DecryptBlocks<K, 3>(const Block128*, Block128*);                     \
-  template void clsSerpent::EncryptBlocks<K, 4>(const Block128*, Block128*);                     \
-  template void clsSerpent::DecryptBlocks<K, 4>(const Block128*, Block128*);

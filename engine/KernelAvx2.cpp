@@ -22,7 +22,6 @@
 #include "EngineBody.inl"
 // clang-format on
 
-QUENMIRE_COMPILE_TESTED_OPERATIONS(Avx2Kernel)
 #if defined(__clang__)
 #pragma clang attribute pop
 #else

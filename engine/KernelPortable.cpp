@@ -7,6 +7,5 @@
 #include "EngineBody.inl"
 // clang-format on
 
-QUENMIRE_COMPILE_TESTED_OPERATIONS(PortableKernel)
 constinit const clsSerpent::KernelTable clsSerpent::PortableTable =
     TableOf<PortableKernel>("portable");

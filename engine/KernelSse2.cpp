@@ -6,5 +6,4 @@
 #include "EngineBody.inl"
 // clang-format on
 
-QUENMIRE_COMPILE_TESTED_OPERATIONS(Sse2Kernel)
 constinit const clsSerpent::KernelTable clsSerpent::Sse2Table = TableOf<Sse2Kernel>("sse2");

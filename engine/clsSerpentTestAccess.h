@@ -55,8 +55,9 @@ class clsSerpentTestAccess {
   // Calls that a test writes itself: a test file specialises Direct for a
   // tag of its own, and the members of that specialisation, being members of
   // this class, may call any private operation on the engine of an access
-  // object (its member S). The word operations are called this way, so a new
-  // operation needs nothing here.
+  // object (its member S). The tests call the word operations, the networks,
+  // the key schedule and the blocks of each kernel this way, compiled in
+  // their own files, so an operation needs nothing here.
   template <class Tag>
   struct Direct;
 
@@ -73,56 +74,9 @@ class clsSerpentTestAccess {
     S.BlockToBytes(Words, Bytes, Offset, Count);
   }
 
-  // Networks: Number 0 to 7; Inverse selects InvSBox.
-  template <class K>
-  void SBox(int Number, bool Inverse, const Word32 (&X)[4], Word32 (&Y)[4]) {
-    S.SBox<K>(Number, Inverse, X, Y);
-  }
-  template <class K>
-  void LinearTransform(Word32 (&X)[4]) {
-    S.LinearTransform<K>(X[0], X[1], X[2], X[3]);
-  }
-  template <class K>
-  void InverseLinearTransform(Word32 (&X)[4]) {
-    S.InverseLinearTransform<K>(X[0], X[1], X[2], X[3]);
-  }
-
-  // Key schedule and blocks.
+  // Key schedule.
   void SetKey(const std::string& Key) {
     S.SetKey(Key);
-  }
-  template <class K>
-  std::vector<Word32> ExpandKey(const Word32 (&KeyWords)[8], std::int16_t Length) {
-    return S.ExpandKey<K>(KeyWords, Length);
-  }
-  template <class K>
-  void GetSubkeyWords(std::int16_t Row, Word32 (&W)[4]) {
-    S.GetSubkeyWords<K>(Row, W[0], W[1], W[2], W[3]);
-  }
-  template <class K>
-  void PutSubkeyWords(std::int16_t Row, const Word32 (&W)[4]) {
-    S.PutSubkeyWords<K>(Row, W[0], W[1], W[2], W[3]);
-  }
-  template <class K>
-  void MixSubkey(std::int16_t Row, Word32 (&X)[4]) {
-    S.MixSubkey<K>(Row, X[0], X[1], X[2], X[3]);
-  }
-  template <class K>
-  void EncryptBlock(const Block128& Input, Block128& Output) {
-    S.EncryptBlock<K>(Input, Output);
-  }
-  template <class K>
-  void DecryptBlock(const Block128& Input, Block128& Output) {
-    S.DecryptBlock<K>(Input, Output);
-  }
-  // N blocks side by side (N = 2 to 4).
-  template <class K, int N>
-  void EncryptBlocks(const Block128* Inputs, Block128* Outputs) {
-    S.EncryptBlocks<K, N>(Inputs, Outputs);
-  }
-  template <class K, int N>
-  void DecryptBlocks(const Block128* Inputs, Block128* Outputs) {
-    S.DecryptBlocks<K, N>(Inputs, Outputs);
   }
   // The block operations of the kernel in use.
   void EncryptBlock(const Block128& Input, Block128& Output) {

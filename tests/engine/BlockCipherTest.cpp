@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "KernelCalls.h"
 #include "support/NettleEcb.h"
 
 namespace {
@@ -33,12 +34,12 @@ TYPED_TEST(BlockCipher, DecryptUndoesEncryptForAnyTableContents) {
     for (auto& Entry : this->Access.SubkeyTable()) Entry = W(Random());
     const Block128 Plain = RandomBlock(Random);
     Block128 Cipher{}, Back{};
-    this->Access.template EncryptBlock<K>(Plain, Cipher);
+    Calls<K>::EncryptBlock(this->Access, Plain, Cipher);
     EXPECT_FALSE(Same(Cipher, Plain));
-    this->Access.template DecryptBlock<K>(Cipher, Back);
+    Calls<K>::DecryptBlock(this->Access, Cipher, Back);
     EXPECT_TRUE(Same(Back, Plain));
-    this->Access.template DecryptBlock<K>(Plain, Cipher);
-    this->Access.template EncryptBlock<K>(Cipher, Back);
+    Calls<K>::DecryptBlock(this->Access, Plain, Cipher);
+    Calls<K>::EncryptBlock(this->Access, Cipher, Back);
     EXPECT_TRUE(Same(Back, Plain));
   }
 }
@@ -49,15 +50,15 @@ TYPED_TEST(BlockCipher, SameBlockAsInputAndOutputAndNoCarryOver) {
   std::mt19937 Random(19);
   const Block128 Plain = RandomBlock(Random);
   Block128 Separate{};
-  this->Access.template EncryptBlock<K>(Plain, Separate);
+  Calls<K>::EncryptBlock(this->Access, Plain, Separate);
   Block128 Again{};
-  this->Access.template EncryptBlock<K>(Plain, Again);
+  Calls<K>::EncryptBlock(this->Access, Plain, Again);
   EXPECT_TRUE(Same(Again, Separate));
 
   Block128 InPlace = Plain;
-  this->Access.template EncryptBlock<K>(InPlace, InPlace);
+  Calls<K>::EncryptBlock(this->Access, InPlace, InPlace);
   EXPECT_TRUE(Same(InPlace, Separate));
-  this->Access.template DecryptBlock<K>(InPlace, InPlace);
+  Calls<K>::DecryptBlock(this->Access, InPlace, InPlace);
   EXPECT_TRUE(Same(InPlace, Plain));
 }
 
@@ -67,7 +68,7 @@ TYPED_TEST(BlockCipher, MixSubkeyXorsTheRowsWords) {
     this->Access.SubkeyTable()[i] = W(0x01010101u * static_cast<std::uint32_t>(i));
   }
   Word32 X[4] = {W(0xFFFFFFFF), W(0), W(0x0F0F0F0F), W(0x12345678)};
-  this->Access.template MixSubkey<K>(5, X);  // entries 28 to 31
+  Calls<K>::MixSubkey(this->Access, 5, X);  // entries 28 to 31
   EXPECT_EQ(ValueOf(X[0]), 0xFFFFFFFFu ^ 0x1C1C1C1Cu);
   EXPECT_EQ(ValueOf(X[1]), 0x1D1D1D1Du);
   EXPECT_EQ(ValueOf(X[2]), 0x0F0F0F0Fu ^ 0x1E1E1E1Eu);
@@ -110,16 +111,16 @@ void CheckGroupsGiveEachBlockItsSingleResult(clsSerpentTestAccess& Access) {
                    << N << " blocks, round " << Round << (Decrypting ? " decrypt" : " encrypt"));
       const auto Single = [&](const Block128& In, Block128& Out) {
         if (Decrypting) {
-          Access.template DecryptBlock<K>(In, Out);
+          Calls<K>::DecryptBlock(Access, In, Out);
         } else {
-          Access.template EncryptBlock<K>(In, Out);
+          Calls<K>::EncryptBlock(Access, In, Out);
         }
       };
       const auto Group = [&](const Block128* In, Block128* Out) {
         if (Decrypting) {
-          Access.template DecryptBlocks<K, N>(In, Out);
+          Calls<K>::DecryptBlocks(Access, N, In, Out);
         } else {
-          Access.template EncryptBlocks<K, N>(In, Out);
+          Calls<K>::EncryptBlocks(Access, N, In, Out);
         }
       };
       Block128 Expected[N];
@@ -188,7 +189,7 @@ TYPED_TEST(BlockCipher, WholeTextsAreTheirBlocksOneByOne) {
     for (std::size_t Offset = 0; Offset < Text.size(); Offset += 16) {
       Block128 In{}, Out{};
       ToBlock(Text, Offset, In);
-      Access.template EncryptBlock<K>(In, Out);
+      Calls<K>::EncryptBlock(Access, In, Out);
       FromBlock(Out, Expected, Offset);
     }
     EXPECT_EQ(Result, Expected) << Blocks << " blocks";
@@ -203,7 +204,7 @@ TYPED_TEST(BlockCipher, WholeTextsAreTheirBlocksOneByOne) {
     Block128 In{}, Out{};  // carried over from block to block, as the rule for a partial block says
     for (std::size_t Offset = 0; Offset < Length; Offset += 16) {
       ToBlock(Cipher, Offset, In);
-      Access.template DecryptBlock<K>(In, Out);
+      Calls<K>::DecryptBlock(Access, In, Out);
       FromBlock(Out, Expected, Offset);
     }
     EXPECT_EQ(Result, Expected) << Length << " characters";

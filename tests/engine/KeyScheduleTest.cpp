@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EngineTestSupport.h"
+#include "KernelCalls.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TYPED_TEST(KeySchedule, OutOfRangeLengthReturnsOneZeroWordAndKeepsTheTable) {
   KeyWordsOf("another key", KeyWords);
   for (const int Length : {257, -1, 32767, -32768}) {
     const std::vector<Word32> Result =
-        this->Access.template ExpandKey<K>(KeyWords, static_cast<std::int16_t>(Length));
+        Calls<K>::ExpandKey(this->Access, KeyWords, static_cast<std::int16_t>(Length));
     ASSERT_EQ(Result.size(), 1u) << Length;
     EXPECT_EQ(ValueOf(Result[0]), 0u);
     EXPECT_EQ(Table(this->Access), Before) << Length;
@@ -113,7 +114,7 @@ TYPED_TEST(KeySchedule, ExpandKeyReturnsACopyOfTheTable) {
   using K = typename TestFixture::K;
   Word32 KeyWords[8];
   KeyWordsOf("copy", KeyWords);
-  const std::vector<Word32> Result = this->Access.template ExpandKey<K>(KeyWords, 256);
+  const std::vector<Word32> Result = Calls<K>::ExpandKey(this->Access, KeyWords, 256);
   ASSERT_EQ(Result.size(), 140u);
   std::vector<std::uint32_t> Values;
   for (const Word32& Entry : Result) Values.push_back(ValueOf(Entry));
@@ -150,7 +151,7 @@ TYPED_TEST(KeySchedule, ShortLengthsAppendASingleOneBit) {
   };
   for (const Case& C : Cases) {
     for (auto& Entry : this->Access.SubkeyTable()) Entry = W(0x55555555);
-    this->Access.template ExpandKey<K>(KeyWords, static_cast<std::int16_t>(C.Length));
+    Calls<K>::ExpandKey(this->Access, KeyWords, static_cast<std::int16_t>(C.Length));
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(ValueOf(this->Access.SubkeyTable()[i]), C.Expected[i])
           << "length " << C.Length << ", entry " << i;
@@ -163,7 +164,7 @@ TYPED_TEST(KeySchedule, Length128MatchesNettles128BitSchedule) {
   using K = typename TestFixture::K;
   Word32 KeyWords[8];
   KeyWordsOf("0123456789abcdefFEDCBA9876543210", KeyWords);
-  this->Access.template ExpandKey<K>(KeyWords, 128);
+  Calls<K>::ExpandKey(this->Access, KeyWords, 128);
   // Entries 0 to 3 hold key words 3 to 0 byte-reversed: little-endian
   // numbers of the key's groups 3, 2, 1, 0.
   std::uint8_t Nettle128[16];
@@ -183,11 +184,11 @@ TYPED_TEST(KeySchedule, SubkeyRowsAddressEntries4kPlus8To4kPlus11) {
   using K = typename TestFixture::K;
   for (int i = 0; i < 140; ++i) this->Access.SubkeyTable()[i] = W(static_cast<std::uint32_t>(i));
   Word32 Row[4];
-  this->Access.template GetSubkeyWords<K>(32, Row);
+  Calls<K>::GetSubkeyWords(this->Access, 32, Row);
   EXPECT_EQ(ValueOf(Row[0]), 136u);
   EXPECT_EQ(ValueOf(Row[3]), 139u);
   const Word32 New[4] = {W(0xA), W(0xB), W(0xC), W(0xD)};
-  this->Access.template PutSubkeyWords<K>(0, New);
+  Calls<K>::PutSubkeyWords(this->Access, 0, New);
   EXPECT_EQ(ValueOf(this->Access.SubkeyTable()[7]), 7u);
   EXPECT_EQ(ValueOf(this->Access.SubkeyTable()[8]), 0xAu);
   EXPECT_EQ(ValueOf(this->Access.SubkeyTable()[11]), 0xDu);

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "EngineTestSupport.h"
+#include "KernelCalls.h"
 
 namespace {
 
@@ -94,16 +95,16 @@ TYPED_TEST(NettleCrossCheck, MatchesNettleOnRandomKeysAndBlocks) {
 
     const Block Expected = ReverseGroups(NettleEncrypt(NettleKey, ReverseGroups(Plain)));
     Block128 Output{};
-    this->Access.template EncryptBlock<typename TestFixture::K>(BlockOf(Plain), Output);
+    Calls<typename TestFixture::K>::EncryptBlock(this->Access, BlockOf(Plain), Output);
     ASSERT_EQ(BytesOf(Output), Expected) << "case " << Case;
 
     Block128 Back{};
-    this->Access.template DecryptBlock<typename TestFixture::K>(Output, Back);
+    Calls<typename TestFixture::K>::DecryptBlock(this->Access, Output, Back);
     ASSERT_EQ(BytesOf(Back), Plain) << "case " << Case;
 
     // Decryption of an arbitrary block agrees with nettle as well.
     const Block Decrypted = ReverseGroups(NettleDecrypt(NettleKey, ReverseGroups(Plain)));
-    this->Access.template DecryptBlock<typename TestFixture::K>(BlockOf(Plain), Back);
+    Calls<typename TestFixture::K>::DecryptBlock(this->Access, BlockOf(Plain), Back);
     ASSERT_EQ(BytesOf(Back), Decrypted) << "case " << Case;
   }
 }
@@ -117,7 +118,7 @@ TYPED_TEST(NettleCrossCheck, ZeroKeyZeroBlockGivesPublishedVector) {
   ASSERT_EQ(NettleEncrypt(Key{}, Block{}), Published);
   this->Access.SetKey("");
   Block128 Output{};
-  this->Access.template EncryptBlock<typename TestFixture::K>(Block128{}, Output);
+  Calls<typename TestFixture::K>::EncryptBlock(this->Access, Block128{}, Output);
   EXPECT_EQ(BytesOf(Output), ReverseGroups(Published));
 }
 

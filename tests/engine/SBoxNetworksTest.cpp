@@ -4,6 +4,7 @@
 #include <random>
 
 #include "EngineTestSupport.h"
+#include "KernelCalls.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ TYPED_TEST(Networks, ComputeThePublishedSBoxesAndTheirInverses) {
   Slice(Values, X);
   for (int k = 0; k < 8; ++k) {
     Word32 Y[4] = {W(0xDEADBEEF), W(0xDEADBEEF), W(0xDEADBEEF), W(0xDEADBEEF)};
-    this->Access.template SBox<K>(k, false, X, Y);
+    Calls<K>::SBox(this->Access, k, false, X, Y);
     int Inverse[16];
     for (int v = 0; v < 16; ++v) Inverse[Published[k][v]] = v;
     for (int i = 0; i < 32; ++i) {
       EXPECT_EQ(ValueAt(Y, i), Published[k][Values[i]]) << "SBox" << k << ", position " << i;
     }
     Word32 Z[4] = {W(0x12345678), W(0), W(0xFFFFFFFF), W(0x0F0F0F0F)};
-    this->Access.template SBox<K>(k, true, X, Z);
+    Calls<K>::SBox(this->Access, k, true, X, Z);
     for (int i = 0; i < 32; ++i) {
       EXPECT_EQ(ValueAt(Z, i), Inverse[Values[i]]) << "InvSBox" << k << ", position " << i;
     }
@@ -70,11 +71,11 @@ TYPED_TEST(Networks, InverseUndoesForwardBothWaysOnRandomWords) {
     const Word32 X[4] = {W(Random()), W(Random()), W(Random()), W(Random())};
     for (int k = 0; k < 8; ++k) {
       Word32 Y[4], Back[4];
-      this->Access.template SBox<K>(k, false, X, Y);
-      this->Access.template SBox<K>(k, true, Y, Back);
+      Calls<K>::SBox(this->Access, k, false, X, Y);
+      Calls<K>::SBox(this->Access, k, true, Y, Back);
       for (int j = 0; j < 4; ++j) ASSERT_EQ(Back[j], X[j]) << "S" << k << " then inverse";
-      this->Access.template SBox<K>(k, true, X, Y);
-      this->Access.template SBox<K>(k, false, Y, Back);
+      Calls<K>::SBox(this->Access, k, true, X, Y);
+      Calls<K>::SBox(this->Access, k, false, Y, Back);
       for (int j = 0; j < 4; ++j) ASSERT_EQ(Back[j], X[j]) << "inverse S" << k << " then S";
     }
   }
@@ -84,17 +85,17 @@ TYPED_TEST(Networks, SpecificWords) {
   using K = typename TestFixture::K;
   const Word32 Zero[4] = {W(0), W(0), W(0), W(0)};
   Word32 Y[4];
-  this->Access.template SBox<K>(0, false, Zero, Y);  // S0(0) = 3
+  Calls<K>::SBox(this->Access, 0, false, Zero, Y);  // S0(0) = 3
   EXPECT_EQ(ValueOf(Y[0]), 0xFFFFFFFFu);
   EXPECT_EQ(ValueOf(Y[1]), 0xFFFFFFFFu);
   EXPECT_EQ(ValueOf(Y[2]), 0u);
   EXPECT_EQ(ValueOf(Y[3]), 0u);
   for (const bool Inverse : {false, true}) {
-    this->Access.template SBox<K>(3, Inverse, Zero, Y);  // S3(0) = 0
+    Calls<K>::SBox(this->Access, 3, Inverse, Zero, Y);  // S3(0) = 0
     for (int j = 0; j < 4; ++j) EXPECT_EQ(ValueOf(Y[j]), 0u);
   }
   const Word32 One[4] = {W(1), W(0), W(0), W(0)};  // S0(1) = 8 at position 0
-  this->Access.template SBox<K>(0, false, One, Y);
+  Calls<K>::SBox(this->Access, 0, false, One, Y);
   EXPECT_EQ(ValueOf(Y[0]), 0xFFFFFFFEu);
   EXPECT_EQ(ValueOf(Y[1]), 0xFFFFFFFEu);
   EXPECT_EQ(ValueOf(Y[2]), 0u);
@@ -140,12 +141,12 @@ void NativeInverseLinearTransform(std::uint32_t (&x)[4]) {
 TYPED_TEST(Networks, LinearTransformOfTheLowestBit) {
   using K = typename TestFixture::K;
   Word32 X[4] = {W(1), W(0), W(0), W(0)};
-  this->Access.template LinearTransform<K>(X);
+  Calls<K>::LinearTransform(this->Access, X);
   EXPECT_EQ(ValueOf(X[0]), 0x100C0000u);
   EXPECT_EQ(ValueOf(X[1]), 0x00004000u);
   EXPECT_EQ(ValueOf(X[2]), 0x00002800u);
   EXPECT_EQ(ValueOf(X[3]), 0x00800000u);
-  this->Access.template InverseLinearTransform<K>(X);
+  Calls<K>::InverseLinearTransform(this->Access, X);
   EXPECT_EQ(ValueOf(X[0]), 1u);
   EXPECT_EQ(ValueOf(X[1]), 0u);
   EXPECT_EQ(ValueOf(X[2]), 0u);
@@ -154,9 +155,9 @@ TYPED_TEST(Networks, LinearTransformOfTheLowestBit) {
   // Both transforms are linear: zero words stay zero each way, not only
   // after the round trip.
   Word32 Zero[4] = {W(0), W(0), W(0), W(0)};
-  this->Access.template LinearTransform<K>(Zero);
+  Calls<K>::LinearTransform(this->Access, Zero);
   for (int j = 0; j < 4; ++j) EXPECT_EQ(ValueOf(Zero[j]), 0u) << "forward, word " << j;
-  this->Access.template InverseLinearTransform<K>(Zero);
+  Calls<K>::InverseLinearTransform(this->Access, Zero);
   for (int j = 0; j < 4; ++j) EXPECT_EQ(ValueOf(Zero[j]), 0u);
 }
 
@@ -168,17 +169,17 @@ TYPED_TEST(Networks, LinearTransformsMatchTheNativeFormAndUndoEachOther) {
     for (auto& v : x) v = static_cast<std::uint32_t>(Random());
     const Word32 Start[4] = {W(x[0]), W(x[1]), W(x[2]), W(x[3])};
     Word32 X[4] = {Start[0], Start[1], Start[2], Start[3]};
-    this->Access.template LinearTransform<K>(X);
+    Calls<K>::LinearTransform(this->Access, X);
     NativeLinearTransform(x);
     for (int j = 0; j < 4; ++j) ASSERT_EQ(ValueOf(X[j]), x[j]) << "word " << j;
-    this->Access.template InverseLinearTransform<K>(X);
+    Calls<K>::InverseLinearTransform(this->Access, X);
     for (int j = 0; j < 4; ++j) ASSERT_EQ(X[j], Start[j]);
-    this->Access.template InverseLinearTransform<K>(X);
+    Calls<K>::InverseLinearTransform(this->Access, X);
     std::uint32_t y[4] = {ValueOf(Start[0]), ValueOf(Start[1]), ValueOf(Start[2]),
                           ValueOf(Start[3])};
     NativeInverseLinearTransform(y);
     for (int j = 0; j < 4; ++j) ASSERT_EQ(ValueOf(X[j]), y[j]) << "inverse, word " << j;
-    this->Access.template LinearTransform<K>(X);
+    Calls<K>::LinearTransform(this->Access, X);
     for (int j = 0; j < 4; ++j) ASSERT_EQ(X[j], Start[j]);
   }
 }

@@ -2,10 +2,32 @@
 // and ByteBits afterwards, and the plain byte moves.
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 #include "EngineTestSupport.h"
-#include "WordCalls.h"
+#include "KernelCalls.h"
+
+namespace {
+struct WordBuilding;
+}  // namespace
+
+// The word operations that do not depend on the kernel.
+template <>
+struct clsSerpentTestAccess::Direct<WordBuilding> {
+  static Word32 WordFromByte(clsSerpentTestAccess& A, std::uint8_t b) {
+    Word32 Destination{};
+    A.S.WordFromByte(Destination, b);
+    return Destination;
+  }
+  static Word32 WordFromBytes(clsSerpentTestAccess& A, std::uint8_t b0, std::uint8_t b1,
+                              std::uint8_t b2, std::uint8_t b3) {
+    Word32 Destination{};
+    A.S.WordFromBytes(Destination, b0, b1, b2, b3);
+    return Destination;
+  }
+};
 
 namespace {
 
@@ -13,27 +35,24 @@ template <class T>
 class WordUnit : public KernelTest<T> {};
 TYPED_TEST_SUITE(WordUnit, AllKernels, KernelNames);
 
-using WordUnitCalls::Op;
-using Calls = clsSerpentTestAccess::Direct<WordUnitCalls::Tag>;
+using KernelCalls::AllOperations;
+using KernelCalls::NameOf;
+using KernelCalls::Op;
 
-// The same operation computed natively, as the reference.
+// Shifts in native arithmetic, 0 for a count outside 0 to 31.
+std::uint32_t ShiftLeft(std::uint32_t v, int c) {
+  return c < 0 || c > 31 ? 0u : v << c;
+}
+std::uint32_t ShiftRight(std::uint32_t v, int c) {
+  return c < 0 || c > 31 ? 0u : v >> c;
+}
+
+// The same operation computed natively, as the reference (the rows' values).
 std::uint32_t Native(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
-  const auto Shl = [](std::uint32_t v, int c) { return c < 0 || c > 31 ? 0u : v << c; };
-  const auto Shr = [](std::uint32_t v, int c) { return c < 0 || c > 31 ? 0u : v >> c; };
   switch (Operation) {
-    case Op::Not: return ~p;
-    case Op::And: return p & q;
-    case Op::Or: return p | q;
-    case Op::Xor: return p ^ q;
-    case Op::Shl: return Shl(p, n);
-    case Op::Shr: return Shr(p, n);
-    case Op::Rotl: return Shl(p, n) | Shr(p, 32 - n);
-    case Op::Rotr: return Shr(p, n) | Shl(p, 32 - n);
-    case Op::Add: return p + q;
-    case Op::Neg: return 0u - p;
-    case Op::Sub: return p - q;
-    case Op::Swap: return (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
-    case Op::Copy: return p;
+#define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) \
+  case Op::Name: return Value;
+#include "WordOperationRows.h"
   }
   return 0;
 }
@@ -86,8 +105,8 @@ TYPED_TEST(WordUnit, EdgeCases) {
       {Op::Copy, 0xDEADBEEF, 0, 0, 0xDEADBEEF},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(ValueOf(Calls::Apply<K>(this->Access, C.Operation, W(C.P), W(C.Q), C.n)), C.Expected)
-        << "operation " << static_cast<int>(C.Operation) << " P=" << std::hex << C.P << " Q=" << C.Q
+    EXPECT_EQ(ValueOf(Calls<K>::Apply(this->Access, C.Operation, W(C.P), W(C.Q), C.n)), C.Expected)
+        << NameOf(C.Operation) << " P=" << std::hex << C.P << " Q=" << C.Q
         << std::dec << " n=" << C.n;
   }
 }
@@ -97,88 +116,49 @@ TYPED_TEST(WordUnit, EdgeCases) {
 TYPED_TEST(WordUnit, AgreesWithNativeArithmeticOnRandomWords) {
   using K = typename TestFixture::K;
   std::mt19937 Random(7);
-  const Op All[] = {Op::Not,  Op::And, Op::Or,  Op::Xor, Op::Shl,  Op::Shr, Op::Rotl,
-                    Op::Rotr, Op::Add, Op::Neg, Op::Sub, Op::Swap, Op::Copy};
   for (int Round = 0; Round < 60; ++Round) {
     const std::uint32_t p = Random(), q = Random();
     const int n = static_cast<int>(Random() % 34);  // 0 to 33
-    for (const Op Operation : All) {
-      ASSERT_EQ(ValueOf(Calls::Apply<K>(this->Access, Operation, W(p), W(q), n)),
+    for (const Op Operation : AllOperations) {
+      ASSERT_EQ(ValueOf(Calls<K>::Apply(this->Access, Operation, W(p), W(q), n)),
                 Native(Operation, p, q, n))
-          << "operation " << static_cast<int>(Operation) << " p=" << p << " q=" << q << " n=" << n;
+          << NameOf(Operation) << " p=" << p << " q=" << q << " n=" << n;
       const Word32 Same = W(p);
-      ASSERT_EQ(ValueOf(Calls::Apply<K>(this->Access, Operation, Same, Same, n)),
+      ASSERT_EQ(ValueOf(Calls<K>::Apply(this->Access, Operation, Same, Same, n)),
                 Native(Operation, p, p, n))
-          << "operation " << static_cast<int>(Operation) << " on the same word " << p;
+          << NameOf(Operation) << " on the same word " << p;
     }
   }
 }
 
-// What the members hold after an operation, computed here from the word
-// unit's rules: the columns that the operation's last matrix step loads and
-// fills (for a rotation or byte swap, its final OrWord; for a subtraction,
-// its AddWord), and in ByteBits the bits of byte 3 of the last word spread or
-// gathered. A column the operation does not touch keeps what it held.
+// What the members hold after an operation (the rows' members): the columns
+// written and their words, and the word whose byte 3 ByteBits holds. A
+// column the operation does not touch keeps what it held.
 struct MemberState {
   bool Written[4] = {};
   std::uint32_t Column[4] = {};
-  std::uint32_t Last = 0;  // the word whose byte 3 ByteBits holds
+  std::uint32_t Last = 0;
 };
 
-MemberState ExpectedMembers(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
+MemberState Columns(std::uint32_t Last,
+                    std::initializer_list<std::pair<int, std::uint32_t>> Filled) {
   MemberState S;
-  const auto Set = [&S](int c, std::uint32_t v) {
+  for (const auto& [c, Word] : Filled) {
     S.Written[c] = true;
-    S.Column[c] = v;
-  };
+    S.Column[c] = Word;
+  }
+  S.Last = Last;
+  return S;
+}
+
+MemberState ExpectedMembers(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
   const std::uint32_t Result = Native(Operation, p, q, n);
   switch (Operation) {
-    case Op::Not: Set(0, Result); break;
-    case Op::And:
-    case Op::Or:
-    case Op::Xor:
-    case Op::Add:
-      Set(0, p);
-      Set(1, q);
-      Set(2, Result);
-      break;
-    case Op::Shl:
-    case Op::Shr:
-      Set(0, p);
-      if (n < 1 || n > 31) {
-        S.Last = p;  // packed from column 0, or no row combined at all
-        return S;
-      }
-      Set(2, Result);
-      break;
-    case Op::Rotl:
-      Set(0, Native(Op::Shl, p, 0, n));
-      Set(1, Native(Op::Shr, p, 0, 32 - n));
-      Set(2, Result);
-      break;
-    case Op::Rotr:
-      Set(0, Native(Op::Shr, p, 0, n));
-      Set(1, Native(Op::Shl, p, 0, 32 - n));
-      Set(2, Result);
-      break;
-    case Op::Neg:
-      Set(0, p);
-      Set(2, Result);
-      break;
-    case Op::Sub:
-      Set(0, p);
-      Set(1, 0u - q);
-      Set(2, Result);
-      break;
-    case Op::Swap:
-      Set(0, Native(Op::Rotl, p, 0, 8) & 0x00FF00FFu);
-      Set(1, Native(Op::Rotr, p, 0, 8) & 0xFF00FF00u);
-      Set(2, Result);
-      break;
-    case Op::Copy: Set(0, p); break;
+#define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) \
+  case Op::Name: return Members;
+#include "WordOperationRows.h"
   }
-  S.Last = Result;
-  return S;
+  return {};
 }
 
 // Every kernel leaves the members exactly as the rules say, from random
@@ -187,10 +167,8 @@ TYPED_TEST(WordUnit, LeavesTheMatrixAndByteBitsAsTheRulesSay) {
   using K = typename TestFixture::K;
   auto& A = this->Access;
   std::mt19937 Random(11);
-  const Op All[] = {Op::Not,  Op::And, Op::Or,  Op::Xor, Op::Shl,  Op::Shr, Op::Rotl,
-                    Op::Rotr, Op::Add, Op::Neg, Op::Sub, Op::Swap, Op::Copy};
   for (int Round = 0; Round < 20; ++Round) {
-    for (const Op Operation : All) {
+    for (const Op Operation : AllOperations) {
       std::uint8_t Before[4][32];
       for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 32; ++r) {
@@ -201,8 +179,8 @@ TYPED_TEST(WordUnit, LeavesTheMatrixAndByteBitsAsTheRulesSay) {
       const std::uint32_t p = Random(), q = Random();
       const int n = static_cast<int>(Random() % 35) - 1;  // -1 to 33
       const std::string Where =
-          "operation " + std::to_string(static_cast<int>(Operation)) + ", n = " + std::to_string(n);
-      ASSERT_EQ(ValueOf(Calls::Apply<K>(A, Operation, W(p), W(q), n)), Native(Operation, p, q, n))
+          std::string(NameOf(Operation)) + ", n = " + std::to_string(n);
+      ASSERT_EQ(ValueOf(Calls<K>::Apply(A, Operation, W(p), W(q), n)), Native(Operation, p, q, n))
           << Where;
       const MemberState Expected = ExpectedMembers(Operation, p, q, n);
       for (int c = 0; c < 4; ++c) {
@@ -224,15 +202,13 @@ TYPED_TEST(WordUnit, LeavesTheMatrixAndByteBitsAsTheRulesSay) {
 // No result depends on what an earlier operation left in the members.
 TYPED_TEST(WordUnit, ResultsDoNotDependOnLeftovers) {
   using K = typename TestFixture::K;
-  const Op All[] = {Op::Not,  Op::And, Op::Or,  Op::Xor, Op::Shl,  Op::Shr, Op::Rotl,
-                    Op::Rotr, Op::Add, Op::Neg, Op::Sub, Op::Swap, Op::Copy};
   for (const std::uint8_t Fill : {0, 1}) {
-    for (const Op Operation : All) {
+    for (const Op Operation : AllOperations) {
       for (auto& Column : this->Access.BitMatrix()) std::fill_n(Column, 32, Fill);
       std::fill_n(this->Access.ByteBits(), 8, Fill);
-      EXPECT_EQ(ValueOf(Calls::Apply<K>(this->Access, Operation, W(0x0F1E2D3C), W(0x00010203), 5)),
+      EXPECT_EQ(ValueOf(Calls<K>::Apply(this->Access, Operation, W(0x0F1E2D3C), W(0x00010203), 5)),
                 Native(Operation, 0x0F1E2D3C, 0x00010203, 5))
-          << "operation " << static_cast<int>(Operation) << " after cells " << int{Fill};
+          << NameOf(Operation) << " after cells " << int{Fill};
     }
   }
 }
@@ -240,7 +216,7 @@ TYPED_TEST(WordUnit, ResultsDoNotDependOnLeftovers) {
 TYPED_TEST(WordUnit, UnpackAndPackMoveBitsThroughByteBits) {
   using K = typename TestFixture::K;
   auto& A = this->Access;
-  Calls::UnpackWord<K>(A, W(0x80000001), 1);
+  Calls<K>::UnpackWord(A, W(0x80000001), 1);
   for (int r = 0; r < 32; ++r) {
     EXPECT_EQ(A.BitMatrix()[1][r], r == 0 || r == 31 ? 1 : 0) << "row " << r;
   }
@@ -248,9 +224,9 @@ TYPED_TEST(WordUnit, UnpackAndPackMoveBitsThroughByteBits) {
   EXPECT_EQ(std::vector<int>(A.ByteBits(), A.ByteBits() + 8),
             (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1}));
 
-  Calls::UnpackWord<K>(A, W(0x12345678), 2);
-  Calls::UnpackWord<K>(A, W(0xFFFFFFFF), 0);
-  EXPECT_EQ(ValueOf(Calls::PackWord<K>(A, 2)), 0x12345678u);
+  Calls<K>::UnpackWord(A, W(0x12345678), 2);
+  Calls<K>::UnpackWord(A, W(0xFFFFFFFF), 0);
+  EXPECT_EQ(ValueOf(Calls<K>::PackWord(A, 2)), 0x12345678u);
   // ByteBits holds the last byte gathered: 0x78.
   EXPECT_EQ(std::vector<int>(A.ByteBits(), A.ByteBits() + 8),
             (std::vector<int>{0, 1, 1, 1, 1, 0, 0, 0}));
@@ -264,17 +240,17 @@ TYPED_TEST(WordUnit, BinaryOperationsLeaveOperandsInColumnsZeroAndOneResultInTwo
     for (int r = 0; r < 32; ++r) v = v * 2 + A.BitMatrix()[c][r];
     return v;
   };
-  Calls::Apply<K>(A, Op::Xor, W(0xF0F0AAAA), W(0x0FF05555), 0);
+  Calls<K>::Apply(A, Op::Xor, W(0xF0F0AAAA), W(0x0FF05555), 0);
   EXPECT_EQ(ColumnValue(0), 0xF0F0AAAAu);
   EXPECT_EQ(ColumnValue(1), 0x0FF05555u);
   EXPECT_EQ(ColumnValue(2), 0xFF00FFFFu);
-  Calls::Apply<K>(A, Op::Not, W(0x0000FFFF), W(0), 0);  // in place in column 0
+  Calls<K>::Apply(A, Op::Not, W(0x0000FFFF), W(0), 0);  // in place in column 0
   EXPECT_EQ(ColumnValue(0), 0xFFFF0000u);
   EXPECT_EQ(ColumnValue(2), 0xFF00FFFFu);
-  Calls::Apply<K>(A, Op::Shr, W(0x80000000), W(0), 4);
+  Calls<K>::Apply(A, Op::Shr, W(0x80000000), W(0), 4);
   EXPECT_EQ(ColumnValue(0), 0x80000000u);
   EXPECT_EQ(ColumnValue(2), 0x08000000u);
-  Calls::Apply<K>(A, Op::Swap, W(0x01020304), W(0), 0);  // ends with its OrWord
+  Calls<K>::Apply(A, Op::Swap, W(0x01020304), W(0), 0);  // ends with its OrWord
   EXPECT_EQ(ColumnValue(2), 0x04030201u);
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 32; ++r) ASSERT_LE(A.BitMatrix()[c][r], 1) << c << "," << r;
@@ -300,8 +276,8 @@ TEST(WordUnitBytes, ByteToBitsAndBack) {
 TEST(WordUnitBytes, WordFromBytesSetsMemoryOrder) {
   clsSerpent Engine;
   clsSerpentTestAccess A(Engine);
-  EXPECT_EQ(ValueOf(Calls::WordFromBytes(A, 0x9E, 0x37, 0x79, 0xB9)), 0x9E3779B9u);
-  EXPECT_EQ(ValueOf(Calls::WordFromByte(A, 200)), 200u);
+  EXPECT_EQ(ValueOf(clsSerpentTestAccess::Direct<WordBuilding>::WordFromBytes(A, 0x9E, 0x37, 0x79, 0xB9)), 0x9E3779B9u);
+  EXPECT_EQ(ValueOf(clsSerpentTestAccess::Direct<WordBuilding>::WordFromByte(A, 200)), 200u);
 }
 
 TEST(WordUnitBytes, BytesToBlockAndBack) {

@@ -1,4 +1,4 @@
-// The word-unit test's calls compiled for the AVX2 kernel, under the same
+// The tests' kernel calls compiled for the AVX2 kernel, under the same
 // target pragmas as the kernel's own file: everything included before them
 // keeps the baseline instruction set, and only code instantiated for
 // Avx2Kernel is compiled with AVX2. The test runs these only when the
@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include "WordCalls.h"
+#include "KernelCalls.h"
 #include "clsSerpent.h"
 
 #if defined(__clang__)
@@ -18,10 +18,10 @@
 // clang-format off
 #include "Avx2Kernel.h"
 #include "EngineBody.inl"
-#include "WordCalls.inl"
+#include "KernelCalls.inl"
 // clang-format on
 
-QUENMIRE_COMPILE_WORD_CALLS(Avx2Kernel)
+template struct clsSerpentTestAccess::Direct<KernelCalls::Tag<Avx2Kernel>>;
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
