@@ -8,15 +8,6 @@
 #define QUENMIRE_HOT inline __attribute__((always_inline))
 #define QUENMIRE_LAMBDA_HOT __attribute__((always_inline))
 
-// The cipher's speed depends on where its code lands: the processor predicts
-// the loads and stores of the bit matrix by instruction address, and the same
-// code ran 5.7 or 7.5 MB/s depending only on what the linker put before it.
-// Aligning this file's code to a page keeps every instruction at the same
-// place within its page in every program that links the engine (the
-// command-line program, the window, the benchmark), so the speed no longer
-// shifts when unrelated code changes and their figures compare like for like.
-asm(".pushsection .text\n.balign 4096\n.popsection\n");
-
 // clang-format off
 #include "WordUnit.inl"
 #include "SBoxNetworks.inl"
