@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "OnCore.h"
+
 extern char** environ;
 
 namespace {
@@ -98,6 +100,10 @@ void CliEncryptFile(benchmark::State& State, const char* Jobs) {
   std::vector<std::string> Arguments = {"encrypt", "--key-file", Key};
   if (std::string(Jobs) != "0") Arguments.insert(Arguments.end(), {"-j", Jobs});
   Arguments.push_back(Plain);
+  // The program inherits the core it may run on.
+  const auto Core = static_cast<int>(State.range(1));
+  const PinnedToCore Pin(Core);
+  if (Core >= 0) State.SetLabel(CoreLabel(Core));
   for (auto _ : State) {
     if (!RunCli(Arguments)) {
       State.SkipWithError("quenmire-cli encrypt failed");
@@ -111,15 +117,16 @@ void CliEncryptFile(benchmark::State& State, const char* Jobs) {
   State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
+// -j 1 on each core in turn, then all cores unpinned (second argument -1).
 BENCHMARK_CAPTURE(CliEncryptFile, OneWorker, "1")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Arg(64 * MiB)
+    ->Apply([](benchmark::internal::Benchmark* B) { OnEachCore(B, 64 * MiB); })
     ->Iterations(1);
 BENCHMARK_CAPTURE(CliEncryptFile, AllCores, "0")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Arg(64 * MiB)
+    ->Args({64 * MiB, -1})
     ->Iterations(1);
 
 }  // namespace

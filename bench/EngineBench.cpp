@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "OnCore.h"
 #include "clsSerpent.h"
 #include "clsSerpentTestAccess.h"
 
@@ -83,14 +84,16 @@ void DecryptString(benchmark::State& State) {
 
 // The engine alone on Workers worker threads (0: one per core), through a
 // stream of 1 MiB pieces as the file commands use it. The label says how
-// many threads ran.
+// many threads ran; a second argument runs the case on that core alone.
 void EncryptStreamOnWorkers(benchmark::State& State, unsigned Workers) {
   const std::string Text = RandomText(State.range(0), 3);
   std::vector<std::uint8_t> Output(Text.size());
   clsSerpent Engine;
   Engine.SetWorkers(Workers);
+  const auto Core = static_cast<int>(State.range(1));
+  const PinnedToCore Pin(Core);
   State.SetLabel(std::to_string(Workers == 0 ? std::thread::hardware_concurrency() : Workers) +
-                 " workers");
+                 " workers" + (Core >= 0 ? ", " + CoreLabel(Core) : std::string()));
   const auto* Bytes = reinterpret_cast<const std::uint8_t*>(Text.data());
   for (auto _ : State) {
     Engine.BeginEncryptStream(BenchKey(), Text.size());
@@ -169,23 +172,27 @@ BENCHMARK_CAPTURE(EncryptString, Portable, Kernel::Portable)
     ->Arg(64 * KiB)
     ->Iterations(3);
 // Wall-clock time, since the work is spread over threads.
+// One worker on each core in turn (see OnCore.h), then two and all workers
+// unpinned (second argument -1).
 BENCHMARK_CAPTURE(EncryptStreamOnWorkers, OneWorker, 1u)
     ->Apply(EngineSizes)
     ->UseRealTime()
-    ->Arg(1 * MiB)
-    ->Arg(64 * MiB)
+    ->Apply([](benchmark::internal::Benchmark* B) {
+      OnEachCore(B, 1 * MiB);
+      OnEachCore(B, 64 * MiB);
+    })
     ->Iterations(1);
 BENCHMARK_CAPTURE(EncryptStreamOnWorkers, TwoWorkers, 2u)
     ->Apply(EngineSizes)
     ->UseRealTime()
-    ->Arg(1 * MiB)
-    ->Arg(64 * MiB)
+    ->Args({1 * MiB, -1})
+    ->Args({64 * MiB, -1})
     ->Iterations(1);
 BENCHMARK_CAPTURE(EncryptStreamOnWorkers, AllCores, 0u)
     ->Apply(EngineSizes)
     ->UseRealTime()
-    ->Arg(1 * MiB)
-    ->Arg(64 * MiB)
+    ->Args({1 * MiB, -1})
+    ->Args({64 * MiB, -1})
     ->Iterations(1);
 // The command-line program on a 64 MiB file follows these (CliBench.cpp).
 
