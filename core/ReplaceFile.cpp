@@ -17,6 +17,7 @@
 #include "CipherStream.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
+#include "PieceStream.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
 #include "clsSerpent.h"
@@ -74,37 +75,6 @@ std::optional<CommandResult> CheckRoom(int FolderFd, std::uint64_t Needed, const
   return NoRoomResult(Path, NeededOnDisk, Free);
 }
 
-// Reads Count bytes. Returns 0, the errno of a failed read, or -1 when the
-// file ends early.
-int ReadExactly(int Fd, std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
-  while (Count > 0) {
-    const ssize_t Got = Calls.Read(Fd, Bytes, Count);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Got == 0) return -1;
-    Bytes += Got;
-    Count -= static_cast<std::size_t>(Got);
-  }
-  return 0;
-}
-
-// Returns 0, or the errno of the failed write.
-int WriteAll(int Fd, const std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
-  while (Count > 0) {
-    const ssize_t Put = Calls.Write(Fd, Bytes, Count);
-    if (Put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Put == 0) return EIO;
-    Bytes += Put;
-    Count -= static_cast<std::size_t>(Put);
-  }
-  return 0;
-}
-
 // Removes the unfinished new file after a failure. When its temporary name
 // cannot be removed, the failure's message names it so the user can.
 CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string& Folder) {
@@ -114,55 +84,6 @@ CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string&
                        " could not be removed: " + std::strerror(Error) + ".";
   }
   return Failure;
-}
-
-// What the cipher reads: Prefix (the key when encrypting, the bytes the probe
-// read when decrypting), then the rest of the file.
-struct Source {
-  std::span<const std::uint8_t> Prefix;
-  std::uint64_t FileLeft = 0;
-};
-
-enum class StreamEnd { Done, ReadFailed, FileEnded, WriteFailed };
-
-// Runs the cipher over Input into the new file, one piece of Capacity bytes
-// at a time; drops the first Skip bytes of its output (the key, when
-// decrypting) and tells Tail what it writes. Error is the errno of a failed
-// read or write.
-StreamEnd Stream(CipherStream& Cipher, Source Input, int FileFd, int NewFd, std::size_t Capacity,
-                 std::uint64_t Skip, const FileSystemCalls& Calls, std::uint64_t& Written,
-                 DecryptedTail& Tail, int& Error) {
-  std::vector<std::uint8_t> Piece(Capacity), Output(Capacity);
-  WipeOnExit<std::vector<std::uint8_t>> WipePiece(Piece), WipeOutput(Output);
-  Written = 0;
-  for (bool Last = false; !Last;) {
-    std::size_t Used = 0;
-    while (Used < Capacity && !Input.Prefix.empty()) {
-      const std::size_t Count = std::min(Capacity - Used, Input.Prefix.size());
-      std::memcpy(Piece.data() + Used, Input.Prefix.data(), Count);
-      Input.Prefix = Input.Prefix.subspan(Count);
-      Used += Count;
-    }
-    const std::size_t FromFile =
-        static_cast<std::size_t>(std::min<std::uint64_t>(Capacity - Used, Input.FileLeft));
-    if (FromFile > 0) {
-      Error = ReadExactly(FileFd, Piece.data() + Used, FromFile, Calls);
-      if (Error != 0) return Error < 0 ? StreamEnd::FileEnded : StreamEnd::ReadFailed;
-      Used += FromFile;
-      Input.FileLeft -= FromFile;
-    }
-    Last = Input.Prefix.empty() && Input.FileLeft == 0;
-    if (Used == 0) break;
-
-    const std::size_t Produced = Cipher.Process({Piece.data(), Used}, Output);
-    const auto Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Produced));
-    Skip -= Dropped;
-    Error = WriteAll(NewFd, Output.data() + Dropped, Produced - Dropped, Calls);
-    if (Error != 0) return StreamEnd::WriteFailed;
-    Tail.Add({Output.data() + Dropped, Produced - Dropped});
-    Written += Produced - Dropped;
-  }
-  return StreamEnd::Done;
 }
 
 // The plain length recorded on an encrypted file, if any. A file system
@@ -246,7 +167,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
       if (Decrypting) Scope.emplace(Hooks.SetFullDecryption);
       CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
       const std::size_t Capacity = std::max<std::size_t>(16, Request.ChunkSize / 16 * 16);
-      End = Stream(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
+      End = StreamPieces(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
                    Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Tail, Error);
     }
     switch (End) {
