@@ -25,6 +25,14 @@ void WorkTheWindow(frmMain& Window) {
     QCoreApplication::exit(2);
     return;
   }
+  // Shortcuts reach only the active window; on a display without a window
+  // manager nobody else makes it active.
+  Window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&Window)) {
+    std::fprintf(stderr, "window-driver: the window did not become active\n");
+    QCoreApplication::exit(2);
+    return;
+  }
   QTest::keyClicks(Key, QString::fromLatin1(DriverKey));
   QTest::keyClick(Key, Qt::Key_E, Qt::ControlModifier);
   std::printf("%s\n", Message->text().toUtf8().constData());
