@@ -44,7 +44,7 @@ class PinnedToCore {
 
 // The label of a case pinned to Core.
 inline std::string CoreLabel(int Core) {
-  return Core < 0 ? std::string("any core") : "core " + std::to_string(Core);
+  return "core " + std::to_string(Core);
 }
 
 // Adds the second argument, the core: one case per core of the machine.
