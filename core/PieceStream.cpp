@@ -118,12 +118,13 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     // the cipher works, then Other takes the piece after this one. The
     // future waits for the disk work also when the cipher throws. Where no
     // thread can be started, the library runs the disk work in get() instead.
-    std::future<DiskStep> Disk = std::async(std::launch::async | std::launch::deferred, [&, k, Last] {
-      if (k > 0) {
-        if (const DiskStep Step = Drain(Other); Step.End != StreamEnd::Done) return Step;
-      }
-      return Last ? DiskStep{} : Fill(Other);
-    });
+    std::future<DiskStep> Disk =
+        std::async(std::launch::async | std::launch::deferred, [&, k, Last] {
+          if (k > 0) {
+            if (const DiskStep Step = Drain(Other); Step.End != StreamEnd::Done) return Step;
+          }
+          return Last ? DiskStep{} : Fill(Other);
+        });
     Current.Produced = Cipher.Process({Current.In.data(), Current.Used}, Current.Out);
     if (const DiskStep Step = Disk.get(); Failed(Step)) return Step.End;
     if (Last) {

@@ -168,7 +168,8 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
       CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
       const std::size_t Capacity = std::max<std::size_t>(16, Request.ChunkSize / 16 * 16);
       End = StreamPieces(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
-                   Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Tail, Error);
+                         Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Tail,
+                         Error);
     }
     switch (End) {
       case StreamEnd::Done: break;

@@ -276,8 +276,9 @@ TEST(WordUnitBytes, ByteToBitsAndBack) {
 TEST(WordUnitBytes, WordFromBytesSetsMemoryOrder) {
   clsSerpent Engine;
   clsSerpentTestAccess A(Engine);
-  EXPECT_EQ(ValueOf(clsSerpentTestAccess::Direct<WordBuilding>::WordFromBytes(A, 0x9E, 0x37, 0x79, 0xB9)), 0x9E3779B9u);
-  EXPECT_EQ(ValueOf(clsSerpentTestAccess::Direct<WordBuilding>::WordFromByte(A, 200)), 200u);
+  using Building = clsSerpentTestAccess::Direct<WordBuilding>;
+  EXPECT_EQ(ValueOf(Building::WordFromBytes(A, 0x9E, 0x37, 0x79, 0xB9)), 0x9E3779B9u);
+  EXPECT_EQ(ValueOf(Building::WordFromByte(A, 200)), 200u);
 }
 
 TEST(WordUnitBytes, BytesToBlockAndBack) {
