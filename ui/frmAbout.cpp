@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "AccessibleParts.h"
 #include "ClassicFont.h"
 #include "LockPicture.h"
 #include "ProgramVersion.h"
@@ -87,6 +88,14 @@ frmAbout::frmAbout(QWidget* Parent) : QDialog(Parent) {
                              .arg(quenmire::ProgramVersionMajor, 2, 10, QLatin1Char('0'))
                              .arg(quenmire::ProgramVersionMinor, 2, 10, QLatin1Char('0')));
   SetTextColour(lblDisclaimer, Qt::black);
+
+  // Read out as the texts, the button and the version, in that order; the
+  // line and the picture say nothing.
+  setAccessibleName(QStringLiteral("About Quenmire"));
+  cmdOK->setAccessibleDescription(QStringLiteral("Closes this box"));
+  LeaveOutOfTree(Line1);
+  LeaveOutOfTree(Image2);
+  ListShownChildrenOnly(this, QAccessible::Dialog);
 
   cmdOK->setFocus();
   CentreOnScreen(this);

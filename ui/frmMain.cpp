@@ -48,6 +48,7 @@ frmMain::frmMain(DialogService& Dialogs, const QByteArray& Argument, QWidget* Pa
   setAcceptDrops(true);
   BuildControls();
   BuildMenus();
+  DescribeForAssistiveTools();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
   CentreOnScreen(this);

@@ -70,6 +70,7 @@ class frmMain : public QMainWindow, public ProgressDisplay {
  private:
   void BuildControls();
   void BuildMenus();
+  void DescribeForAssistiveTools();
   void StartWith(const QByteArray& Argument);
   void LoadPath(const QByteArray& FullPath, const QString& FileTitle);
   void RefuseDialogPath(const QString& Shown);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "AccessibleParts.h"
 #include "CommandAbandoned.h"
 #include "DialogService.h"
 #include "FileNameBox.h"
@@ -58,6 +59,7 @@ void frmMain::RunCommand(FileCommand Command, bool Decrypting) {
     return;
   }
   ShowOutcome(Result);
+  AnnounceStatus(lblMessage);
 }
 
 void frmMain::ShowOutcome(const CommandResult& Result) {
