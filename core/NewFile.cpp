@@ -101,8 +101,10 @@ int NewFile::Complete(const struct stat& Original, std::string& Step) {
       return Error;
     }
   }
-  // A time the file system does not keep loses nothing and opens nothing.
-  const timespec Times[2] = {{0, UTIME_OMIT}, Original.st_mtim};
+  // Both times, the access time too: exfat-fuse ignores a call that leaves
+  // one out (UTIME_OMIT) and reports success. A time the file system does
+  // not keep loses nothing and opens nothing.
+  const timespec Times[2] = {Original.st_atim, Original.st_mtim};
   if (const int Error = ErrorOf(Calls_.FUtimens(Fd_, Times)); Error != 0 && !CannotKeep(Error)) {
     Step = "Cannot set the modification time of the new file";
     return Error;

@@ -29,8 +29,8 @@ class NewFile {
   const std::string& TemporaryName() const { return TemporaryName_; }
 
   // Gives the file the original's owner and group (where they differ from
-  // its own), its permission bits (0777: no set-ID or sticky bit) and its
-  // modification time, and writes it to disk. Where the file system keeps no
+  // its own), its permission bits (0777: no set-ID or sticky bit), its
+  // access and modification times, and writes it to disk. Where the file system keeps no
   // owner, bits or times (ENOSYS, EPERM, EOPNOTSUPP), it goes on without
   // them as long as the file is no more open than the original. Returns 0
   // or the errno, with Step set to what failed.

@@ -23,11 +23,13 @@ std::string RandomAsideName() {
   return Name + ".old";
 }
 
-// The change time is left out: a rename sets it on some file systems.
+// The times are left out: a rename sets the change time on most file
+// systems and the modification time on some (fusefat). What they would
+// catch, a write between the last full check and the move, is no different
+// from a write between the move and the removal.
 bool SameFileAsRead(const struct stat& Read, const struct stat& Now) {
   return S_ISREG(Now.st_mode) && Read.st_dev == Now.st_dev && Read.st_ino == Now.st_ino &&
-         Read.st_size == Now.st_size && Read.st_mtim.tv_sec == Now.st_mtim.tv_sec &&
-         Read.st_mtim.tv_nsec == Now.st_mtim.tv_nsec;
+         Read.st_size == Now.st_size;
 }
 
 // The errors by which a rename says that the file system cannot do it.

@@ -25,7 +25,7 @@ struct OriginalRemoval {
 // Moves the file's name aside to a hidden name without replacing anything
 // (RenameWithoutReplacing without the link way, so that whatever stands
 // under the name at that instant is what moves), checks that what moved is
-// the file that was read (device, inode, size and modification time), and
+// the file that was read (device, inode and size), and
 // only then removes it. Anything else moves back under its name without
 // replacing, and the outcome is Changed. Where the file system cannot move
 // the name (EINVAL, ENOSYS, EPERM, EOPNOTSUPP), the file is checked by name

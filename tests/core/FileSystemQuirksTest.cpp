@@ -1,9 +1,10 @@
-// What FUSE and network file systems report differently from local ones:
-// a descriptor left non-blocking may see EAGAIN on a read, and the room on
-// the disk comes in fragments (f_frsize) that differ from the block size
-// (f_bsize).
+// What FUSE and network file systems do differently from local ones: a
+// descriptor left non-blocking may see EAGAIN on a read, a time left out of
+// futimens may void the call, and the room on the disk comes in fragments
+// (f_frsize) that differ from the block size (f_bsize).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cstdint>
@@ -52,6 +53,26 @@ TEST(OpenedFile, ReadsTheOrdinaryFileWithoutONonblock) {
   for (const int Flags : Log->OpenFlags) EXPECT_NE(Flags & O_NONBLOCK, 0);
   EXPECT_GT(Log->Reads, 10);
   EXPECT_EQ(Log->NonBlockingReads, 0);
+}
+
+// exfat-fuse reports success for a futimens that leaves one of the two
+// times out (UTIME_OMIT) but sets neither. The result still gets the
+// original's modification time.
+TEST(NewFile, KeepsTheTimesWhereAnOmittedTimeVoidsTheCall) {
+  TempFolder Folder;
+  WriteBytes(Folder / "f", "contents");
+  const timespec Old[2] = {{1100000000, 5}, {1000000000, 7}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (Folder / "f").c_str(), Old, 0), 0);
+  FileSystemCalls Calls = SystemCalls();
+  Calls.FUtimens = [](int Fd, const timespec* Times) {
+    if (Times[0].tv_nsec == UTIME_OMIT || Times[1].tv_nsec == UTIME_OMIT) return 0;
+    return SystemCalls().FUtimens(Fd, Times);
+  };
+  ASSERT_TRUE(EncryptFileWith(Folder / "f", Key, {}, Calls).Succeeded());
+  struct stat Status {};
+  ASSERT_EQ(lstat((Folder / "f.qnm").c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mtim.tv_sec, Old[1].tv_sec);
+  EXPECT_EQ(Status.st_mtim.tv_nsec, Old[1].tv_nsec);
 }
 
 // A file system with block size Block, fragment size Fragment and Free
