@@ -20,8 +20,9 @@ class OpenedFile {
   ~OpenedFile();
 
   enum class Step { OpenFolder, OpenFile };
-  // Opens the folder of Path, then the file in it without following a link,
-  // and takes down what identifies the file. Returns 0, or the errno with
+  // Opens the folder of Path, then the file in it without following a link
+  // and without blocking, takes down what identifies the file, and once it
+  // is known to be an ordinary file, clears O_NONBLOCK for the reads. Returns 0, or the errno with
   // FailedStep set to the step that failed.
   int Open(const std::string& Path, Step& FailedStep);
 

@@ -1,0 +1,142 @@
+// File systems that store no permission bits, owner or times (FAT, exFAT,
+// some network mounts) answer fchmod, fchown and futimens with ENOSYS, EPERM
+// or EOPNOTSUPP. The command goes on when the result lets nobody in that the
+// original kept out, and refuses otherwise.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FileCommandsWithCalls.h"
+#include "support/NettleReference.h"
+#include "support/TempFolder.h"
+
+namespace quenmire {
+namespace {
+
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+const std::string Key = "metadata key";
+
+template <typename Call>
+void Failing(Call& Entry, int Error) {
+  Entry = [Error](auto...) {
+    errno = Error;
+    return -1;
+  };
+}
+
+struct Unkept {
+  const char* Name;
+  mode_t OriginalMode;
+  std::function<void(FileSystemCalls&)> Inject;
+  bool GoesOn;
+  const char* MessagePart;  // for a refusal
+  int Error;                // for a refusal: its text is in the message
+};
+
+void PrintTo(const Unkept& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+// The new file is made with 0600 before its bits are set.
+const std::vector<Unkept>& Cases() {
+  static const std::vector<Unkept> All = {
+      {"BitsNotStoredResultNarrower", 0644, [](FileSystemCalls& C) { Failing(C.FChmod, ENOSYS); },
+       true, "", 0},
+      {"BitsNotSupportedResultEqual", 0600,
+       [](FileSystemCalls& C) { Failing(C.FChmod, EOPNOTSUPP); }, true, "", 0},
+      {"BitsNotPermittedResultWider", 0400, [](FileSystemCalls& C) { Failing(C.FChmod, EPERM); },
+       false, "Cannot set the permissions of the new file", EPERM},
+      {"BitsNotStoredResultWider", 0440, [](FileSystemCalls& C) { Failing(C.FChmod, ENOSYS); },
+       false, "Cannot set the permissions of the new file", ENOSYS},
+      {"BitsFailForAnotherReason", 0644, [](FileSystemCalls& C) { Failing(C.FChmod, EIO); }, false,
+       "Cannot set the permissions of the new file", EIO},
+      {"TimesNotStored", 0644, [](FileSystemCalls& C) { Failing(C.FUtimens, ENOSYS); }, true, "",
+       0},
+      {"TimesNotPermitted", 0644, [](FileSystemCalls& C) { Failing(C.FUtimens, EPERM); }, true, "",
+       0},
+      {"NothingKept", 0600,
+       [](FileSystemCalls& C) {
+         Failing(C.FChmod, EOPNOTSUPP);
+         Failing(C.FUtimens, EOPNOTSUPP);
+       },
+       true, "", 0},
+  };
+  return All;
+}
+
+class UnkeptMetadata : public ::testing::TestWithParam<Unkept> {};
+
+TEST_P(UnkeptMetadata, GoesOnOnlyWhenTheResultIsNoMoreOpen) {
+  const Unkept& Case = GetParam();
+  TempFolder Folder;
+  const std::string Plain = testing::RandomBytes(700, 31);
+  WriteBytes(Folder / "f", Plain);
+  ASSERT_EQ(chmod((Folder / "f").c_str(), Case.OriginalMode), 0);
+  const timespec Old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (Folder / "f").c_str(), Old, 0), 0);
+  FileSystemCalls Calls = SystemCalls();
+  Case.Inject(Calls);
+
+  const CommandResult Result = EncryptFileWith(Folder / "f", Key, {}, Calls);
+  if (!Case.GoesOn) {
+    EXPECT_EQ(Result.Status, CommandStatus::Failed);
+    EXPECT_NE(Result.Message.find(Case.MessagePart), std::string::npos) << Result.Message;
+    EXPECT_NE(Result.Message.find(std::strerror(Case.Error)), std::string::npos) << Result.Message;
+    EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"});
+    EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
+    return;
+  }
+  ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
+  EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f.qnm"});
+  EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  struct stat Status {};
+  ASSERT_EQ(lstat((Folder / "f.qnm").c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777 & ~Case.OriginalMode, 0u) << std::oct << Status.st_mode;
+  // The decryption goes the same way and restores the bytes.
+  ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", Key, {}, Calls).Succeeded());
+  EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnkeptMetadata, ::testing::ValuesIn(Cases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Root works on another user's file on a file system that cannot change
+// owners: a result owned by root is tolerated unless it gives its group
+// (root's, not the original's) any access.
+TEST(UnkeptOwner, IsToleratedOnlyWithoutGroupAccessForAnotherGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  for (const mode_t Mode : {mode_t{0600}, mode_t{0640}}) {
+    TempFolder Folder;
+    WriteBytes(Folder / "theirs", "another user's contents");
+    ASSERT_EQ(chown((Folder / "theirs").c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod((Folder / "theirs").c_str(), Mode), 0);
+    FileSystemCalls Calls = SystemCalls();
+    Failing(Calls.FChown, EPERM);
+
+    const CommandResult Result = EncryptFileWith(Folder / "theirs", Key, {}, Calls);
+    if (Mode == 0600) {
+      EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
+      EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs.qnm"});
+    } else {
+      EXPECT_EQ(Result.Status, CommandStatus::Failed);
+      EXPECT_NE(Result.Message.find("owner and group"), std::string::npos) << Result.Message;
+      EXPECT_NE(Result.Message.find(std::strerror(EPERM)), std::string::npos) << Result.Message;
+      EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs"});
+      EXPECT_EQ(ReadBytes(Folder / "theirs"), "another user's contents");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quenmire
