@@ -19,6 +19,7 @@ const FileSystemCalls& SystemCalls() {
                     int Flags) { return ::fstatat(DirFd, Name, Status, Flags); },
       .FStatVfs = [](int Fd, struct statvfs* Status) { return ::fstatvfs(Fd, Status); },
       .FChmod = [](int Fd, mode_t Mode) { return ::fchmod(Fd, Mode); },
+      .SetStatusFlags = [](int Fd, int Flags) { return ::fcntl(Fd, F_SETFL, Flags); },
       .FTruncate = [](int Fd, off_t Length) { return ::ftruncate(Fd, Length); },
       .FGetXattr = [](int Fd, const char* Name, void* Value,
                       size_t Size) { return ::fgetxattr(Fd, Name, Value, Size); },
@@ -32,6 +33,8 @@ const FileSystemCalls& SystemCalls() {
           [](int DirFd, const char* From, const char* To) {
             return ::renameat2(DirFd, From, DirFd, To, RENAME_NOREPLACE);
           },
+      .Rename = [](int DirFd, const char* From,
+                   const char* To) { return ::renameat(DirFd, From, DirFd, To); },
       .LinkAt = [](int FromDirFd, const char* From, int ToDirFd, const char* To,
                    int Flags) { return ::linkat(FromDirFd, From, ToDirFd, To, Flags); },
       .UnlinkAt = [](int DirFd, const char* Name) { return ::unlinkat(DirFd, Name, 0); },

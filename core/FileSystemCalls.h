@@ -25,6 +25,9 @@ struct FileSystemCalls {
   // fstatvfs(2): the room left on the file system of an open folder.
   std::function<int(int Fd, struct statvfs* Status)> FStatVfs;
   std::function<int(int Fd, mode_t Mode)> FChmod;
+  // fcntl(2) with F_SETFL: sets the status flags (O_NONBLOCK, O_APPEND, ...)
+  // of an open file to Flags.
+  std::function<int(int Fd, int Flags)> SetStatusFlags;
   // ftruncate(2).
   std::function<int(int Fd, off_t Length)> FTruncate;
   // fgetxattr(2) and fsetxattr(2) of an open file.
@@ -38,6 +41,10 @@ struct FileSystemCalls {
   std::function<int(int Fd)> Close;
   // renameat2(2) with RENAME_NOREPLACE, both names in the folder DirFd.
   std::function<int(int DirFd, const char* From, const char* To)> RenameNoReplace;
+  // renameat(2), both names in the folder DirFd: replaces what stands under
+  // To. Only used to rename over an empty file the command itself created
+  // under To, where the file system has neither RENAME_NOREPLACE nor links.
+  std::function<int(int DirFd, const char* From, const char* To)> Rename;
   // linkat(2).
   std::function<int(int FromDirFd, const char* From, int ToDirFd, const char* To, int Flags)>
       LinkAt;

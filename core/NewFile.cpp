@@ -6,6 +6,7 @@
 #include <random>
 
 #include "CommandMessages.h"
+#include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 
 namespace quenmire {
@@ -26,6 +27,21 @@ std::string RandomTemporaryName() {
 bool NoUnnamedFiles(int Error) {
   return Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL;
 }
+
+// The errno of a call that returned Result, 0 for success.
+int ErrorOf(int Result) {
+  return Result == 0 ? 0 : errno;
+}
+
+// The errors by which fchown, fchmod and futimens say that the file system
+// stores no owner, permission bits or times (FAT, exFAT, some network file
+// systems).
+bool CannotKeep(int Error) {
+  return Error == ENOSYS || Error == EPERM || Error == EOPNOTSUPP;
+}
+
+const char* const OwnerStep = "Cannot give the new file the owner and group of the original";
+const char* const ModeStep = "Cannot set the permissions of the new file";
 
 }  // namespace
 
@@ -58,30 +74,64 @@ int NewFile::Create() {
 }
 
 int NewFile::Complete(const struct stat& Original, std::string& Step) {
+  // Each errno is taken before a message is made: making it may allocate,
+  // and an allocation may change errno.
   struct stat Own {};
-  if (Calls_.FStat(Fd_, &Own) != 0) {
+  if (const int Error = ErrorOf(Calls_.FStat(Fd_, &Own)); Error != 0) {
     Step = "Cannot check the owner of the new file";
-    return errno;
+    return Error;
   }
   // Only root can give a file away; for anyone else the two agree already
   // (or the group is one of theirs).
-  if ((Own.st_uid != Original.st_uid || Own.st_gid != Original.st_gid) &&
-      Calls_.FChown(Fd_, Original.st_uid, Original.st_gid) != 0) {
-    Step = "Cannot give the new file the owner and group of the original";
-    return errno;
+  int OwnerError = 0;
+  if (Own.st_uid != Original.st_uid || Own.st_gid != Original.st_gid) {
+    OwnerError = ErrorOf(Calls_.FChown(Fd_, Original.st_uid, Original.st_gid));
   }
-  if (Calls_.FChmod(Fd_, Original.st_mode & 0777) != 0) {
-    Step = "Cannot set the permissions of the new file";
-    return errno;
+  if (OwnerError != 0 && !CannotKeep(OwnerError)) {
+    Step = OwnerStep;
+    return OwnerError;
   }
+  const int ModeError = ErrorOf(Calls_.FChmod(Fd_, Original.st_mode & 0777));
+  if (ModeError != 0 && !CannotKeep(ModeError)) {
+    Step = ModeStep;
+    return ModeError;
+  }
+  if (OwnerError != 0 || ModeError != 0) {
+    if (const int Error = CheckNoMoreOpen(Original, OwnerError, ModeError, Step); Error != 0) {
+      return Error;
+    }
+  }
+  // A time the file system does not keep loses nothing and opens nothing.
   const timespec Times[2] = {{0, UTIME_OMIT}, Original.st_mtim};
-  if (Calls_.FUtimens(Fd_, Times) != 0) {
+  if (const int Error = ErrorOf(Calls_.FUtimens(Fd_, Times)); Error != 0 && !CannotKeep(Error)) {
     Step = "Cannot set the modification time of the new file";
-    return errno;
+    return Error;
   }
-  if (Calls_.FSync(Fd_) != 0) {
+  if (const int Error = ErrorOf(Calls_.FSync(Fd_)); Error != 0) {
     Step = "Cannot write the new contents to disk";
-    return errno;
+    return Error;
+  }
+  return 0;
+}
+
+// Where the owner or the permission bits could not be given, the new file
+// may still be used when it lets nobody in that the original kept out: its
+// bits are among the original's, and it has group bits only for the
+// original's group.
+int NewFile::CheckNoMoreOpen(const struct stat& Original, int OwnerError, int ModeError,
+                             std::string& Step) {
+  struct stat Now {};
+  if (const int Error = ErrorOf(Calls_.FStat(Fd_, &Now)); Error != 0) {
+    Step = "Cannot check the permissions of the new file";
+    return Error;
+  }
+  if ((Now.st_mode & 0777 & ~Original.st_mode) != 0) {
+    Step = ModeError != 0 ? ModeStep : OwnerStep;
+    return ModeError != 0 ? ModeError : OwnerError;
+  }
+  if (Now.st_gid != Original.st_gid && (Now.st_mode & 070) != 0) {
+    Step = OwnerError != 0 ? OwnerStep : ModeStep;
+    return OwnerError != 0 ? OwnerError : ModeError;
   }
   return 0;
 }
@@ -107,14 +157,16 @@ int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, 
     return 0;
   }
 
-  const int Closed = Calls_.Close(Fd_);
+  const int Closed = ErrorOf(Calls_.Close(Fd_));
   Fd_ = -1;
   if (Closed != 0) {
     Step = "Cannot write the new contents to disk";
-    return errno;
+    return Closed;
   }
   CleanupSignalsBlocked Blocked;
-  if (const int Error = RenameTemporary(TargetName); Error != 0) {
+  if (const int Error =
+          RenameWithoutReplacing(FolderFd_, TemporaryName_, TargetName, RenameWays::All, Calls_);
+      Error != 0) {
     Step = NameStep;
     return Error;
   }
@@ -147,22 +199,6 @@ int NewFile::LinkUnnamed(const std::string& TargetName) {
     return 0;
   }
   return errno;
-}
-
-// Where the file system has no RENAME_NOREPLACE, a hard link and the removal
-// of the temporary name do the same.
-int NewFile::RenameTemporary(const std::string& TargetName) {
-  const char* From = TemporaryName_.c_str();
-  const char* To = TargetName.c_str();
-  if (Calls_.RenameNoReplace(FolderFd_, From, To) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (Calls_.LinkAt(FolderFd_, From, FolderFd_, To, 0) != 0) return errno;
-  if (Calls_.UnlinkAt(FolderFd_, From) != 0) {
-    const int Error = errno;
-    Calls_.UnlinkAt(FolderFd_, To);  // the link just made: back to the state before
-    return Error;
-  }
-  return 0;
 }
 
 }  // namespace quenmire

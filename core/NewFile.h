@@ -30,13 +30,16 @@ class NewFile {
 
   // Gives the file the original's owner and group (where they differ from
   // its own), its permission bits (0777: no set-ID or sticky bit) and its
-  // modification time, and writes it to disk. Returns 0 or the errno, with
-  // Step set to what failed.
+  // modification time, and writes it to disk. Where the file system keeps no
+  // owner, bits or times (ENOSYS, EPERM, EOPNOTSUPP), it goes on without
+  // them as long as the file is no more open than the original. Returns 0
+  // or the errno, with Step set to what failed.
   int Complete(const struct stat& Original, std::string& Step);
 
   // Gives the complete file the name TargetName (TargetPath in messages)
   // without replacing anything (EEXIST when the name is taken) and closes
-  // it. Returns 0 or the errno, with Step set to what failed.
+  // it: a temporary name is renamed by RenameWithoutReplacing. Returns 0 or
+  // the errno, with Step set to what failed.
   int Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step);
 
   // Before Name: removes what was made. Returns 0, or the errno when a
@@ -45,7 +48,8 @@ class NewFile {
 
  private:
   int LinkUnnamed(const std::string& TargetName);
-  int RenameTemporary(const std::string& TargetName);
+  int CheckNoMoreOpen(const struct stat& Original, int OwnerError, int ModeError,
+                      std::string& Step);
 
   int FolderFd_;
   const FileSystemCalls& Calls_;

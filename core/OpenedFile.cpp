@@ -36,13 +36,15 @@ int OpenedFile::Open(const std::string& Path, Step& FailedStep) {
   if (FolderFd_ < 0) return errno;
 
   FailedStep = Step::OpenFile;
-  // O_NONBLOCK keeps a FIFO put in the file's place from blocking the open;
-  // it has no effect on a regular file.
+  // O_NONBLOCK keeps a FIFO put in the file's place from blocking the open.
   FileFd_ = Calls_.OpenAt(FolderFd_, Parts_.Name.c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
   if (FileFd_ < 0) return errno;
   if (Calls_.FStat(FileFd_, &Identity_) != 0) return errno;
   if (!S_ISREG(Identity_.st_mode)) return EINVAL;
+  // An ordinary file: the flag goes, since a FUSE or network file system may
+  // answer a read with EAGAIN while it is set.
+  if (Calls_.SetStatusFlags(FileFd_, 0) != 0) return errno;
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "CipherStream.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
+#include "OriginalRemoval.h"
 #include "PieceStream.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
@@ -219,15 +220,21 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     Calls.UnlinkAt(FolderFd, Target.Name.c_str());
     return FailedResult("Cannot write the folder " + Quoted(Folder) + " to disk", Error, Path);
   }
-  // Checked again just before the removal: never delete what was not read.
-  if (!File.Unchanged()) {
-    Calls.UnlinkAt(FolderFd, Target.Name.c_str());
-    Calls.FSync(FolderFd);
-    return FileChangedResult(Path);
-  }
-  if (Calls.UnlinkAt(FolderFd, File.Parts().Name.c_str()) != 0) {
-    const int Error = errno;
-    return OriginalNotRemovedResult(Path, Request.TargetPath, Error);
+  // Never delete what was not read: the file goes only if it is exactly the
+  // one that was read, else the result goes.
+  const OriginalRemoval Removal = RemoveOriginal(File, Calls);
+  if (Removal.Outcome != OriginalRemoval::End::Removed) {
+    CommandResult Kept = OriginalNotRemovedResult(Path, Request.TargetPath, Removal.Error);
+    if (Removal.Outcome == OriginalRemoval::End::Changed) {
+      Calls.UnlinkAt(FolderFd, Target.Name.c_str());
+      Calls.FSync(FolderFd);
+      Kept = FileChangedResult(Path);
+    }
+    if (!Removal.KeptAs.empty()) {
+      Kept.Message += " The file that stood under its name could not be put back and is now " +
+                      Quoted(Folder + "/" + Removal.KeptAs) + ".";
+    }
+    return Kept;
   }
   CommandResult Done = DoneResult(Request.Kind, Request.TargetPath);
   if (Calls.FSync(FolderFd) != 0) {

@@ -26,7 +26,8 @@ struct ReplaceRequest {
 //   2. (decrypt) test the key on the first 40 bytes;
 //   3. write the result to a new file that has no name yet;
 //   4. if the file is unchanged, give the result its name;
-//   5. if the file is still unchanged, remove it.
+//   5. if what stands under the file's name is still exactly the file that
+//      was read, remove it (RemoveOriginal), else remove the result.
 // A failure or a change of the file before 5 leaves the original alone and
 // removes what was made; a failure to remove the original leaves both.
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,

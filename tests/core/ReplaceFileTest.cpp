@@ -115,11 +115,11 @@ const std::vector<FailurePoint>& FailurePoints() {
       {"WriteWritesNothing",
        [](FileSystemCalls& C) { C.Write = [](int, const void*, size_t) -> ssize_t { return 0; }; },
        CommandStatus::Failed, "Cannot write the new contents", EIO, Leaves::OriginalOnly},
-      {"Permissions", [](FileSystemCalls& C) { C.FChmod = FailOnce(C.FChmod, Always, EPERM); },
-       CommandStatus::Failed, "Cannot set the permissions", EPERM, Leaves::OriginalOnly},
+      {"Permissions", [](FileSystemCalls& C) { C.FChmod = FailOnce(C.FChmod, Always, EIO); },
+       CommandStatus::Failed, "Cannot set the permissions", EIO, Leaves::OriginalOnly},
       {"ModificationTime",
-       [](FileSystemCalls& C) { C.FUtimens = FailOnce(C.FUtimens, Always, EPERM); },
-       CommandStatus::Failed, "Cannot set the modification time", EPERM, Leaves::OriginalOnly},
+       [](FileSystemCalls& C) { C.FUtimens = FailOnce(C.FUtimens, Always, EIO); },
+       CommandStatus::Failed, "Cannot set the modification time", EIO, Leaves::OriginalOnly},
       {"FileSync",
        [](FileSystemCalls& C) {
          C.FSync = FailOnce(
@@ -159,9 +159,9 @@ const std::vector<FailurePoint>& FailurePoints() {
        [](FileSystemCalls& C) {
          WithoutUnnamedFiles(C);
          C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EINVAL);
-         C.LinkAt = FailOnce(C.LinkAt, Always, EPERM);
+         C.LinkAt = FailOnce(C.LinkAt, Always, EIO);
        },
-       CommandStatus::Failed, "Cannot name the new file", EPERM, Leaves::OriginalOnly},
+       CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
       {"NoRenameFlagThenTemporaryRemovalFailsOnce",
        [](FileSystemCalls& C) {
          // The temporary name cannot be dropped after the link: the link is
@@ -191,8 +191,10 @@ const std::vector<FailurePoint>& FailurePoints() {
        CommandStatus::Failed, "to disk", EIO, Leaves::OriginalOnly},
       {"RemoveOriginal",
        [](FileSystemCalls& C) {
-         C.UnlinkAt = FailOnce(
-             C.UnlinkAt, [](int, const char* Name) { return std::strcmp(Name, "plain.txt") == 0; },
+         // The original's name cannot be moved aside for its removal.
+         C.RenameNoReplace = FailOnce(
+             C.RenameNoReplace,
+             [](int, const char* From, const char*) { return std::strcmp(From, "plain.txt") == 0; },
              EACCES);
        },
        CommandStatus::OriginalNotRemoved, "could not be removed", EACCES, Leaves::Both},

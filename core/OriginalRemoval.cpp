@@ -1,0 +1,92 @@
+#include "OriginalRemoval.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <random>
+
+#include "RenameWithoutReplacing.h"
+#include "SignalCleanup.h"
+
+namespace quenmire {
+
+namespace {
+
+// The hidden name the original has between the move and its removal. Its
+// own ending: it holds a user's file, never a command's unfinished one.
+std::string RandomAsideName() {
+  static const char Digits[] = "0123456789abcdef";
+  std::random_device Random;
+  std::string Name = ".quenmire-";
+  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
+  return Name + ".old";
+}
+
+// The change time is left out: a rename sets it on some file systems.
+bool SameFileAsRead(const struct stat& Read, const struct stat& Now) {
+  return S_ISREG(Now.st_mode) && Read.st_dev == Now.st_dev && Read.st_ino == Now.st_ino &&
+         Read.st_size == Now.st_size && Read.st_mtim.tv_sec == Now.st_mtim.tv_sec &&
+         Read.st_mtim.tv_nsec == Now.st_mtim.tv_nsec;
+}
+
+// The errors by which a rename says that the file system cannot do it.
+bool CannotMove(int Error) {
+  return Error == EINVAL || Error == ENOSYS || Error == EPERM || Error == EOPNOTSUPP;
+}
+
+OriginalRemoval Ended(OriginalRemoval::End Outcome, int Error = 0) {
+  OriginalRemoval Result;
+  Result.Outcome = Outcome;
+  Result.Error = Error;
+  return Result;
+}
+
+// Without a rename: the file is checked and removed by name. A file put
+// under the name between the two calls would be removed.
+OriginalRemoval RemoveByName(const OpenedFile& File, const FileSystemCalls& Calls) {
+  if (!File.Unchanged()) return Ended(OriginalRemoval::End::Changed);
+  if (Calls.UnlinkAt(File.FolderFd(), File.Parts().Name.c_str()) != 0) {
+    return Ended(OriginalRemoval::End::Failed, errno);
+  }
+  return Ended(OriginalRemoval::End::Removed);
+}
+
+}  // namespace
+
+OriginalRemoval RemoveOriginal(const OpenedFile& File, const FileSystemCalls& Calls) {
+  if (!File.Unchanged()) return Ended(OriginalRemoval::End::Changed);
+  const int FolderFd = File.FolderFd();
+  const std::string& Name = File.Parts().Name;
+  // No cleanup signal ends the program while the file is under the hidden name.
+  CleanupSignalsBlocked Blocked;
+
+  std::string Aside;
+  int Error = EEXIST;
+  for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
+    Aside = RandomAsideName();
+    Error = RenameWithoutReplacing(FolderFd, Name, Aside, RenameWays::WithoutLink, Calls);
+  }
+  // The name is gone: the file was moved or removed meanwhile.
+  if (Error == ENOENT) return Ended(OriginalRemoval::End::Changed);
+  if (CannotMove(Error)) return RemoveByName(File, Calls);
+  if (Error != 0) return Ended(OriginalRemoval::End::Failed, Error);
+
+  OriginalRemoval Result;
+  struct stat Moved {};
+  if (Calls.FStatAt(FolderFd, Aside.c_str(), &Moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFileAsRead(File.Identity(), Moved)) {
+    if (Calls.UnlinkAt(FolderFd, Aside.c_str()) == 0) return Ended(OriginalRemoval::End::Removed);
+    Result = Ended(OriginalRemoval::End::Failed, errno);
+  } else {
+    Result = Ended(OriginalRemoval::End::Changed);
+  }
+  // Back under its name; the hidden name is this command's own, so the link
+  // way is safe here.
+  if (RenameWithoutReplacing(FolderFd, Aside, Name, RenameWays::All, Calls) != 0) {
+    Result.KeptAs = Aside;
+  }
+  return Result;
+}
+
+}  // namespace quenmire

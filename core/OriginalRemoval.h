@@ -1,0 +1,35 @@
+#pragma once
+// The last step of a command: the original goes, but only when what stands
+// under its name is exactly the file that was read.
+
+#include <string>
+
+#include "FileSystemCalls.h"
+#include "OpenedFile.h"
+
+namespace quenmire {
+
+struct OriginalRemoval {
+  enum class End {
+    Removed,  // the file that was read is gone
+    Changed,  // the name held another file or a changed one: it stays
+    Failed,   // the file that was read could not be removed: it stays
+  };
+  End Outcome = End::Failed;
+  int Error = 0;  // for Failed: the errno
+  // Set when the file that stood under the name could not be put back: the
+  // hidden name it now has in the folder.
+  std::string KeptAs;
+};
+
+// Moves the file's name aside to a hidden name without replacing anything
+// (RenameWithoutReplacing without the link way, so that whatever stands
+// under the name at that instant is what moves), checks that what moved is
+// the file that was read (device, inode, size and modification time), and
+// only then removes it. Anything else moves back under its name without
+// replacing, and the outcome is Changed. Where the file system cannot move
+// the name (EINVAL, ENOSYS, EPERM, EOPNOTSUPP), the file is checked by name
+// and removed by name, as a last resort.
+OriginalRemoval RemoveOriginal(const OpenedFile& File, const FileSystemCalls& Calls);
+
+}  // namespace quenmire

@@ -1,0 +1,77 @@
+#include "RenameWithoutReplacing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace quenmire {
+
+namespace {
+
+// The errors by which renameat2 says that the file system (or the kernel)
+// has no RENAME_NOREPLACE.
+bool NoRenameFlag(int Error) {
+  return Error == EINVAL || Error == ENOSYS;
+}
+
+// The errors by which linkat says that the file system has no hard links
+// (FAT, exFAT, some FUSE and network file systems).
+bool NoHardLinks(int Error) {
+  return Error == EPERM || Error == ENOSYS || Error == EOPNOTSUPP;
+}
+
+// True while Name in the folder is the empty file open as ReservedFd.
+bool IsStillReservation(int FolderFd, const char* Name, int ReservedFd,
+                        const FileSystemCalls& Calls) {
+  struct stat Held {};
+  struct stat Named {};
+  if (Calls.FStat(ReservedFd, &Held) != 0 ||
+      Calls.FStatAt(FolderFd, Name, &Named, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  return S_ISREG(Named.st_mode) && Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino &&
+         Held.st_size == 0 && Named.st_size == 0;
+}
+
+int RenameOverReservation(int FolderFd, const char* From, const char* To,
+                          const FileSystemCalls& Calls) {
+  const int Reserved =
+      Calls.OpenAt(FolderFd, To, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (Reserved < 0) return errno;
+  int Error = 0;
+  if (!IsStillReservation(FolderFd, To, Reserved, Calls)) {
+    // Someone removed or replaced it: what stands there now is theirs.
+    Error = EEXIST;
+  } else if (Calls.Rename(FolderFd, From, To) != 0) {
+    Error = errno;
+    if (IsStillReservation(FolderFd, To, Reserved, Calls)) Calls.UnlinkAt(FolderFd, To);
+  }
+  Calls.Close(Reserved);  // an empty file: nothing to lose
+  return Error;
+}
+
+int LinkAndRemove(int FolderFd, const char* From, const char* To, const FileSystemCalls& Calls) {
+  if (Calls.LinkAt(FolderFd, From, FolderFd, To, 0) != 0) return errno;
+  if (Calls.UnlinkAt(FolderFd, From) != 0) {
+    const int Error = errno;
+    Calls.UnlinkAt(FolderFd, To);  // the link just made: back to the state before
+    return Error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RenameWithoutReplacing(int FolderFd, const std::string& From, const std::string& To,
+                           RenameWays Ways, const FileSystemCalls& Calls) {
+  if (Calls.RenameNoReplace(FolderFd, From.c_str(), To.c_str()) == 0) return 0;
+  if (const int Error = errno; !NoRenameFlag(Error)) return Error;
+  if (Ways == RenameWays::All) {
+    const int Error = LinkAndRemove(FolderFd, From.c_str(), To.c_str(), Calls);
+    if (!NoHardLinks(Error)) return Error;
+  }
+  return RenameOverReservation(FolderFd, From.c_str(), To.c_str(), Calls);
+}
+
+}  // namespace quenmire
