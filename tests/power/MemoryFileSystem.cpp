@@ -1,6 +1,7 @@
 #include "MemoryFileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -100,7 +101,19 @@ FileSystemCalls MemoryFileSystem::Calls() {
   Calls.FSync = [this](int Fd) { return Locked("fsync", [&] { return FSync(Fd); }); };
   Calls.Close = [this](int Fd) { return Locked("close", [&] { return Close(Fd); }); };
   Calls.RenameNoReplace = [this](int DirFd, const char* From, const char* To) {
-    return Locked("renameat2", [&] { return RenameNoReplace(DirFd, From, To); });
+    return Locked("renameat2", [&] { return Rename(DirFd, From, To, false); });
+  };
+  Calls.Rename = [this](int DirFd, const char* From, const char* To) {
+    return Locked("renameat", [&] { return Rename(DirFd, From, To, true); });
+  };
+  Calls.SetStatusFlags = [this](int Fd, int /*Flags*/) {
+    return Locked("fcntl", [&] { return Find(Fd) != nullptr ? 0 : Fail(EBADF); });
+  };
+  Calls.Flock = [this](int Fd, int Operation) {
+    return Locked("flock", [&] { return Flock(Fd, Operation); });
+  };
+  Calls.ListNames = [this](int DirFd, std::vector<std::string>& Names) {
+    return Locked("getdents", [&] { return ListNames(DirFd, Names); });
   };
   Calls.LinkAt = [this](int FromDirFd, const char* From, int ToDirFd, const char* To, int Flags) {
     return Locked("linkat", [&] { return LinkAt(FromDirFd, From, ToDirFd, To, Flags); });
@@ -418,11 +431,39 @@ int MemoryFileSystem::FSync(int Fd) {
 }
 
 int MemoryFileSystem::Close(int Fd) {
-  return Files_.erase(Fd) != 0 ? 0 : Fail(EBADF);
+  if (Files_.erase(Fd) == 0) return Fail(EBADF);
+  std::erase_if(Locks_, [Fd](const auto& Lock) { return Lock.second == Fd; });
+  return 0;
 }
 
-int MemoryFileSystem::RenameNoReplace(int DirFd, const char* From, const char* To) {
-  if (Refuse_.RenameNoReplace) return Fail(EINVAL);
+int MemoryFileSystem::Flock(int Fd, int Operation) {
+  const OpenFile* Open = Find(Fd);
+  if (Open == nullptr) return Fail(EBADF);
+  const auto Held = Locks_.find(Open->Number);
+  if ((Operation & LOCK_UN) != 0) {
+    if (Held != Locks_.end() && Held->second == Fd) Locks_.erase(Held);
+    return 0;
+  }
+  // Shared and exclusive locks alike are taken as exclusive: the commands
+  // only take exclusive ones.
+  if (Held != Locks_.end() && Held->second != Fd) {
+    if ((Operation & LOCK_NB) != 0) return Fail(EWOULDBLOCK);
+    return Fail(EDEADLK);  // one thread: waiting would never end
+  }
+  Locks_[Open->Number] = Fd;
+  return 0;
+}
+
+int MemoryFileSystem::ListNames(int DirFd, std::vector<std::string>& Names) {
+  InodeNumber Folder = 0;
+  if (const int Error = Lookup(DirFd, ".", Folder); Error != 0) return Error;
+  if (!Live_.at(Folder).Folder) return ENOTDIR;
+  for (const auto& [Name, Number] : Live_.at(Folder).Entries) Names.push_back(Name);
+  return 0;
+}
+
+int MemoryFileSystem::Rename(int DirFd, const char* From, const char* To, bool Replace) {
+  if (!Replace && Refuse_.RenameNoReplace) return Fail(EINVAL);
   InodeNumber Folder = 0, ToFolder = 0;
   std::string FromName, ToName;
   if (const int Error = Resolve(DirFd, From, Folder, FromName); Error != 0) return Fail(Error);
@@ -430,7 +471,11 @@ int MemoryFileSystem::RenameNoReplace(int DirFd, const char* From, const char* T
   if (ToFolder != Folder) return Fail(EXDEV);  // not needed by the commands
   const auto& Entries = Live_.at(Folder).Entries;
   if (!Entries.contains(FromName)) return Fail(ENOENT);
-  if (Entries.contains(ToName)) return Fail(EEXIST);
+  if (!Replace && Entries.contains(ToName)) return Fail(EEXIST);
+  if (const auto Over = Entries.find(ToName);
+      Over != Entries.end() && Live_.at(Over->second).Folder) {
+    return Fail(EISDIR);
+  }
   const timespec Time{++Clock_, 0};
   Change(Folder, "rename " + FromName + " to " + ToName, [FromName, ToName, Time](Inode& Node) {
     const auto Entry = Node.Entries.find(FromName);

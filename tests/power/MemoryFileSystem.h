@@ -109,9 +109,11 @@ class MemoryFileSystem {
   int FUtimens(int Fd, const timespec* Times);
   int FSync(int Fd);
   int Close(int Fd);
-  int RenameNoReplace(int DirFd, const char* From, const char* To);
+  int Rename(int DirFd, const char* From, const char* To, bool Replace);
   int LinkAt(int FromDirFd, const char* From, int ToDirFd, const char* To, int Flags);
   int UnlinkAt(int DirFd, const char* Name);
+  int Flock(int Fd, int Operation);
+  int ListNames(int DirFd, std::vector<std::string>& Names);
 
   // Runs one call under the lock (the commands call from two threads) and
   // records the crash point after it.
@@ -134,6 +136,7 @@ class MemoryFileSystem {
   Inodes Live_, Durable_;
   std::map<InodeNumber, std::vector<PendingChange>> Pending_;
   std::map<int, OpenFile> Files_;
+  std::map<InodeNumber, int> Locks_;  // flock: the descriptor that holds each one
   InodeNumber NextInode_ = RootInode + 1;
   int NextFd_ = 1000;  // far from the process's real descriptors
   std::int64_t Clock_ = 1'700'000'000;

@@ -65,8 +65,13 @@ std::string Describe(const Inode& File) {
   return Text;
 }
 
+bool IsTemporary(const std::string& Name) {
+  return Name.starts_with(".quenmire-") && Name.ends_with(".tmp");
+}
+
 // What is wrong with the disk after a crash: empty when nothing.
-std::string Fault(const Inodes& Disk, const Expected& Want, std::size_t& Hidden) {
+std::string Fault(const Inodes& Disk, const Expected& Want, bool Reservation, bool& Reserved,
+                  std::size_t& Hidden) {
   const Inode* Folder = FolderIn(Disk);
   if (Folder == nullptr) return "the folder is gone";
   const Inode* Original = FileIn(Disk, Want.OriginalName);
@@ -77,7 +82,10 @@ std::string Fault(const Inodes& Disk, const Expected& Want, std::size_t& Hidden)
        Original->Mode != OriginalMode)) {
     return Want.OriginalName + " is not the original: " + Describe(*Original);
   }
-  if (Result != nullptr) {
+  // The empty file that reserves the name, with the original still there.
+  Reserved = Reservation && Result != nullptr && Original != nullptr && Result->Data.empty() &&
+             Result->Attributes.empty();
+  if (Result != nullptr && !Reserved) {
     const bool LengthRight = Result->Attributes.empty() ||
                              (!Want.ResultLength.empty() && Result->Attributes.size() == 1 &&
                               Result->Attributes.begin()->first == LengthAttribute &&
@@ -127,7 +135,7 @@ CommandResult Run(PowerLossCommand Command, const std::string& Name, const FileS
 // nothing. Where the original is there the same command runs again; where
 // only the result is, the opposite command must give the original back.
 std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, const Expected& Want,
-                             const std::string& Plain, std::size_t& Hidden) {
+                             const std::string& Plain, PowerLossReport& Report) {
   MemoryFileSystem Recovered(Disk, Case.Refuse);
   const FileSystemCalls Calls = Recovered.Calls();
   const bool Encrypting = Case.Command == PowerLossCommand::Encrypt;
@@ -163,9 +171,15 @@ std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, cons
       Problem = "after the next command the plain file is not there whole";
     }
   }
-  Hidden = 0;
   if (const Inode* Folder = FolderIn(After)) {
-    for (const auto& [Name, Number] : Folder->Entries) Hidden += Name.starts_with('.') ? 1 : 0;
+    for (const auto& [Name, Number] : Folder->Entries) {
+      if (IsTemporary(Name)) {
+        ++(Next.Status == CommandStatus::TargetExists ? Report.LeftTemporariesWhenRefused
+                                                      : Report.LeftTemporaries);
+      } else if (Name.starts_with('.')) {
+        ++Report.LeftOthers;
+      }
+    }
   }
   return Problem;
 }
@@ -206,7 +220,9 @@ PowerLossReport CheckPowerLoss(const PowerLossCase& Case, std::size_t Limit,
       const Inodes State = States.State(Index, &Lost);
       ++Report.States;
       std::size_t Hidden = 0;
-      std::string Problem = Fault(State, Want, Hidden);
+      bool Reserved = false;
+      std::string Problem = Fault(State, Want, Case.Reservation, Reserved, Hidden);
+      Report.EmptyReservations += Reserved ? 1 : 0;
       // A command that has said it is done must stay done.
       if (Problem.empty() && Returned &&
           (FileIn(State, Want.OriginalName) != nullptr || Hidden != 0)) {
@@ -214,9 +230,7 @@ PowerLossReport CheckPowerLoss(const PowerLossCase& Case, std::size_t Limit,
       }
       if (Problem.empty() && Seen.insert(Fingerprint(State)).second) {
         ++Report.DistinctStates;
-        std::size_t Left = 0;
-        Problem = NextCommandFault(State, Case, Want, Plain, Left);
-        Report.Leftovers += Left;
+        Problem = NextCommandFault(State, Case, Want, Plain, Report);
       }
       if (!Problem.empty()) {
         std::string Changes;

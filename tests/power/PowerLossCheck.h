@@ -23,15 +23,24 @@ struct PowerLossCase {
   const char* FileKind = "";    // for messages
   std::size_t PlainSize = 0;
   std::size_t ChunkSize = 0;
+  // The target name is reserved by an empty file before the result is
+  // renamed over it: a crash may leave that empty file.
+  bool Reservation = false;
 };
 
 struct PowerLossReport {
   std::size_t Calls = 0;        // calls the command made: each one a crash point
   std::size_t CrashPoints = 0;  // of those, the ones after which the disk had changed
   std::size_t SampledPoints = 0;
-  std::size_t States = 0;          // crash states checked
-  std::size_t DistinctStates = 0;  // different disks among them: the next command ran on each
-  std::size_t Leftovers = 0;       // hidden temporaries the next command left
+  std::size_t States = 0;             // crash states checked
+  std::size_t DistinctStates = 0;     // different disks among them: the next command ran on each
+  std::size_t EmptyReservations = 0;  // crash states with the empty reservation under the target
+  // Hidden files the next command left: its temporaries, and others (the
+  // original moved aside, a reservation of such a name).
+  std::size_t LeftTemporaries = 0;
+  // The same, where the next command was refused because both names were there.
+  std::size_t LeftTemporariesWhenRefused = 0;
+  std::size_t LeftOthers = 0;
   std::size_t FailedStates = 0;
   std::vector<std::string> Failures;  // the first few, with the call and the lost changes
 };

@@ -22,12 +22,16 @@ constexpr std::size_t StatesPerPoint = 1024;
 struct NamingPath {
   const char* Name;
   Refusals Refuse;
+  bool Reservation = false;
 };
 
 const NamingPath NamingPaths[] = {
     {"unnamed file + link", {}},
     {"rename without replacing", {.UnnamedFiles = true}},
     {"hard link + removal", {.UnnamedFiles = true, .RenameNoReplace = true}},
+    {"reservation + rename",
+     {.UnnamedFiles = true, .RenameNoReplace = true, .HardLinks = true},
+     true},
 };
 
 struct FileKind {
@@ -55,18 +59,22 @@ TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
   for (const PowerLossCommand Command : {PowerLossCommand::Encrypt, PowerLossCommand::Decrypt}) {
     for (const NamingPath& Path : NamingPaths) {
       for (const FileKind& Kind : FileKinds) {
-        const PowerLossCase Case{Command,   Path.Name,      Path.Refuse,
-                                 Kind.Name, Kind.PlainSize, Kind.ChunkSize};
+        const PowerLossCase Case{Command,        Path.Name,      Path.Refuse,     Kind.Name,
+                                 Kind.PlainSize, Kind.ChunkSize, Path.Reservation};
         const std::string Label =
             std::string(Command == PowerLossCommand::Encrypt ? "Encrypt" : "Decrypt") + ", " +
             Path.Name + ", " + Kind.Name;
         const PowerLossReport Report = CheckPowerLoss(Case, StatesPerPoint, Random);
         std::cout << Label << ": " << Report.Calls << " calls, " << Report.CrashPoints
                   << " crash points (" << Report.SampledPoints << " sampled), " << Report.States
-                  << " crash states, " << Report.DistinctStates
-                  << " distinct, next command run on each; hidden temporaries left: "
-                  << Report.Leftovers << "\n";
+                  << " crash states (" << Report.EmptyReservations
+                  << " with the empty reservation under the target), " << Report.DistinctStates
+                  << " distinct, the next command run on each; it left " << Report.LeftTemporaries
+                  << " temporaries (" << Report.LeftTemporariesWhenRefused
+                  << " more where it was refused), " << Report.LeftOthers
+                  << " other hidden files\n";
         EXPECT_EQ(Report.FailedStates, 0u) << Label;
+        EXPECT_EQ(Report.LeftTemporaries, 0u) << Label;
         for (const std::string& Failure : Report.Failures)
           ADD_FAILURE() << Label << ": " << Failure;
       }
