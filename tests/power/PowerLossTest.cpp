@@ -71,8 +71,8 @@ TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
                   << " with the empty reservation under the target), " << Report.DistinctStates
                   << " distinct, the next command run on each; it left " << Report.LeftTemporaries
                   << " temporaries (" << Report.LeftTemporariesWhenRefused
-                  << " more where it was refused), " << Report.LeftOthers
-                  << " other hidden files\n";
+                  << " more where it was refused), " << Report.LeftOthers << " other hidden files; "
+                  << Report.FailedStates << " failed\n";
         EXPECT_EQ(Report.FailedStates, 0u) << Label;
         EXPECT_EQ(Report.LeftTemporaries, 0u) << Label;
         for (const std::string& Failure : Report.Failures)
