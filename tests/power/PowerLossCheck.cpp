@@ -146,7 +146,7 @@ std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, cons
                           : Run(Encrypting ? PowerLossCommand::Decrypt : PowerLossCommand::Encrypt,
                                 Want.TargetName, Calls, Case.ChunkSize);
   const Inodes& After = Recovered.Live();
-  const Inode* Plain_ = FileIn(After, PlainName);
+  const Inode* PlainFile = FileIn(After, PlainName);
   const Inode* Encrypted = FileIn(After, EncryptedName);
   std::string Problem;
   if (Original != nullptr && Result != nullptr) {
@@ -159,15 +159,15 @@ std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, cons
     Problem = "the next command failed: " + Next.Message;
   } else if (Encrypting == (Original != nullptr)) {
     // Encrypted now: the encrypted form of the plain contents.
-    if (Plain_ != nullptr || Encrypted == nullptr ||
+    if (PlainFile != nullptr || Encrypted == nullptr ||
         Encrypted->Data != ReferenceEncryptedFile(Key, Plain)) {
       Problem = "after the next command the encrypted file is not there whole";
     }
   } else {
     // Decrypted now: the plain contents, padded only where the length was lost.
     const bool Padded = Encrypting && Result->Attributes.empty();
-    const std::string Want_ = Padded ? Plain + ZeroPadding(Key.size(), Plain.size()) : Plain;
-    if (Encrypted != nullptr || Plain_ == nullptr || Plain_->Data != Want_) {
+    const std::string WantedPlain = Padded ? Plain + ZeroPadding(Key.size(), Plain.size()) : Plain;
+    if (Encrypted != nullptr || PlainFile == nullptr || PlainFile->Data != WantedPlain) {
       Problem = "after the next command the plain file is not there whole";
     }
   }
