@@ -38,6 +38,10 @@ bool ProcessFile(CliAction Action, const std::string& Path, const std::string& K
   std::unique_ptr<TerminalProgress> Progress;
   CommandHooks Hooks;
   Hooks.Workers = Jobs;
+  // The path's bytes as they are: the name is the program's own pattern.
+  Hooks.RemovedTemporary = [](const std::string& Removed) {
+    PrintError("removed \"" + Removed + "\", an unfinished file that an interrupted command left");
+  };
   if (isatty(STDERR_FILENO)) {
     Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path);
     Hooks.Display = Progress.get();

@@ -1,5 +1,13 @@
 #include "RunCli.h"
+#include "SignalCleanup.h"
 
 int main(int argc, char** argv) {
+  // The stop signals are blocked before anything could start a thread, and
+  // accepted again on this thread, which runs the commands; every thread
+  // that a command starts, starts with them blocked. So Ctrl+C still ends
+  // the program at any time, and always on the thread whose handler removes
+  // an unfinished file first (see SignalCleanup.h).
+  quenmire::BlockStopSignals();
+  quenmire::AcceptStopSignals();
   return quenmire::RunCli(argc, argv);
 }

@@ -50,6 +50,10 @@ struct CommandHooks {
   std::function<void(bool)> SetFullDecryption;
   // Worker threads for the cipher; 0 uses every core.
   unsigned Workers = 0;
+  // Called with the path of each hidden temporary file that the command
+  // removed from its file's folder before it began: the remains of an
+  // earlier command that was killed (the command-line program says so).
+  std::function<void(const std::string& Path)> RemovedTemporary;
 };
 
 // Key is the key as typed, in UTF-8. Path is a native path (UTF-8 bytes).

@@ -1,12 +1,45 @@
 #include "FileSystemCalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quenmire {
+
+namespace {
+
+int ListFolder(int DirFd, std::vector<std::string>& Names) {
+  const int Fd = ::openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return errno;
+  DIR* Folder = ::fdopendir(Fd);
+  if (Folder == nullptr) {
+    const int Error = errno;
+    ::close(Fd);
+    return Error;
+  }
+  int Error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* Entry = ::readdir(Folder);
+    if (Entry == nullptr) {
+      Error = errno;
+      break;
+    }
+    if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0) {
+      Names.emplace_back(Entry->d_name);
+    }
+  }
+  ::closedir(Folder);
+  return Error;
+}
+
+}  // namespace
 
 const FileSystemCalls& SystemCalls() {
   static const FileSystemCalls Calls{
@@ -38,6 +71,8 @@ const FileSystemCalls& SystemCalls() {
       .LinkAt = [](int FromDirFd, const char* From, int ToDirFd, const char* To,
                    int Flags) { return ::linkat(FromDirFd, From, ToDirFd, To, Flags); },
       .UnlinkAt = [](int DirFd, const char* Name) { return ::unlinkat(DirFd, Name, 0); },
+      .Flock = [](int Fd, int Operation) { return ::flock(Fd, Operation); },
+      .ListNames = ListFolder,
   };
   return Calls;
 }

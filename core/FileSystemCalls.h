@@ -10,6 +10,8 @@
 
 #include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace quenmire {
 
@@ -50,6 +52,12 @@ struct FileSystemCalls {
       LinkAt;
   // unlinkat(2) of a file in the folder DirFd.
   std::function<int(int DirFd, const char* Name)> UnlinkAt;
+  // flock(2): the lock that marks a hidden temporary file as in use.
+  std::function<int(int Fd, int Operation)> Flock;
+  // The names in the folder DirFd ("." and ".." left out), read through a
+  // descriptor of its own so that DirFd's position is not moved. Returns 0
+  // or the errno.
+  std::function<int(int DirFd, std::vector<std::string>& Names)> ListNames;
 };
 
 // The real system calls.

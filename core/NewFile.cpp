@@ -1,6 +1,7 @@
 #include "NewFile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <random>
@@ -8,12 +9,15 @@
 #include "CommandMessages.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
+#include "StaleTemporaries.h"
 
 namespace quenmire {
 
 namespace {
 
 // A hidden name, so that a file left behind by a crash is no ordinary file.
+// IsTemporaryName knows its pattern: a command removes such files when
+// their lock is free.
 std::string RandomTemporaryName() {
   static const char Digits[] = "0123456789abcdef";
   std::random_device Random;
@@ -49,6 +53,7 @@ NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls) : FolderFd_(FolderF
 
 NewFile::~NewFile() {
   if (!Named_) Discard();
+  if (LockFd_ >= 0) ::close(LockFd_);
 }
 
 int NewFile::Create() {
@@ -64,6 +69,17 @@ int NewFile::Create() {
     Fd_ = Calls_.OpenAt(FolderFd_, Name.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Fd_ >= 0) {
+      // Locked while it is written, so that the sweep of a command that
+      // starts meanwhile leaves it alone. Without locks on the file system
+      // it is written unlocked (no sweep removes it then).
+      if (HoldTemporary(FolderFd_, Name, Fd_, Calls_) == ENOENT) {
+        Calls_.Close(Fd_);  // swept away before the lock was taken
+        Fd_ = -1;
+        continue;
+      }
+      // A second descriptor keeps the lock after Name closes the file to
+      // see its last write errors, until the name is given or removed.
+      LockFd_ = ::fcntl(Fd_, F_DUPFD_CLOEXEC, 0);
       TemporaryName_ = Name;
       ArmSignalCleanup(FolderFd_, Name);
       return 0;

@@ -12,7 +12,10 @@ namespace quenmire {
 // complete: it is created as an unnamed file in the folder (O_TMPFILE) and
 // linked under its name at the end. Where the file system has no unnamed
 // files, it is made under a hidden temporary name instead, which a signal
-// that ends the program removes, and renamed at the end.
+// that ends the program removes, and renamed at the end; it is held under an
+// exclusive flock meanwhile, so that a later command can tell the remains of
+// one that was killed (lock free) from a file being written (see
+// StaleTemporaries.h).
 class NewFile {
  public:
   NewFile(int FolderFd, const FileSystemCalls& Calls);
@@ -55,6 +58,7 @@ class NewFile {
   const FileSystemCalls& Calls_;
   int Fd_ = -1;
   std::string TemporaryName_;
+  int LockFd_ = -1;  // holds the temporary file's lock while this object lives
   bool Named_ = false;
 };
 

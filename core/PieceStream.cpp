@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <vector>
 
 #include "SecureWipe.h"
+#include "StopSignals.h"
 
 namespace quenmire {
 
@@ -118,6 +120,8 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     // the cipher works, then Other takes the piece after this one. The
     // future waits for the disk work also when the cipher throws. Where no
     // thread can be started, the library runs the disk work in get() instead.
+    // The disk thread starts with the stop signals blocked (see StopSignals.h).
+    std::optional<StopSignalsBlocked> Blocked(std::in_place);
     std::future<DiskStep> Disk =
         std::async(std::launch::async | std::launch::deferred, [&, k, Last] {
           if (k > 0) {
@@ -125,6 +129,7 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
           }
           return Last ? DiskStep{} : Fill(Other);
         });
+    Blocked.reset();
     Current.Produced = Cipher.Process({Current.In.data(), Current.Used}, Current.Out);
     if (const DiskStep Step = Disk.get(); Failed(Step)) return Step.End;
     if (Last) {

@@ -21,6 +21,7 @@
 #include "PieceStream.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
+#include "StaleTemporaries.h"
 #include "clsSerpent.h"
 
 namespace quenmire {
@@ -124,6 +125,9 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     return FailedResult("Cannot read " + Quoted(Path), Error, Path);
   }
   const std::string& Folder = File.Parts().Folder;
+  RemoveStaleTemporaries(File.FolderFd(), Calls, [&](const std::string& Name) {
+    if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
+  });
   const PathParts Target = SplitPath(Request.TargetPath);
   if (Target.Folder != Folder) {
     return FailedResult("Cannot move the result to another folder", EXDEV, Path);

@@ -11,20 +11,20 @@ namespace quenmire {
 
 namespace {
 
-constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t CleanupSignalCount = std::size(CleanupSignals);
+constexpr std::size_t CleanupSignalCount = std::size(StopSignals);
 
 // Set before the handlers are installed and read only by them.
 volatile sig_atomic_t Armed = 0;
 int CleanupFolder = -1;
 char CleanupName[256] = {};
 struct sigaction Previous[CleanupSignalCount] {};
+// Whether the handler was installed for the signal (not for an ignored one).
+bool Installed[CleanupSignalCount] = {};
 
-sigset_t CleanupSet() {
-  sigset_t Set;
-  sigemptyset(&Set);
-  for (const int Signal : CleanupSignals) sigaddset(&Set, Signal);
-  return Set;
+void RestorePreviousActions() {
+  for (std::size_t Index = 0; Index < CleanupSignalCount; ++Index) {
+    if (Installed[Index]) sigaction(StopSignals[Index], &Previous[Index], nullptr);
+  }
 }
 
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
@@ -33,22 +33,21 @@ void RemoveNameAndRaise(int Signal) {
     unlinkat(CleanupFolder, CleanupName, 0);
     Armed = 0;
   }
-  for (std::size_t Index = 0; Index < CleanupSignalCount; ++Index) {
-    sigaction(CleanupSignals[Index], &Previous[Index], nullptr);
-  }
+  RestorePreviousActions();
   // Blocked until this handler returns; then the earlier action runs.
   raise(Signal);
 }
 
 }  // namespace
 
-CleanupSignalsBlocked::CleanupSignalsBlocked() {
-  const sigset_t Set = CleanupSet();
-  Blocked_ = pthread_sigmask(SIG_BLOCK, &Set, &SavedMask_) == 0;
+void BlockStopSignals() {
+  const sigset_t Set = StopSignalSet();
+  pthread_sigmask(SIG_BLOCK, &Set, nullptr);
 }
 
-CleanupSignalsBlocked::~CleanupSignalsBlocked() {
-  if (Blocked_) pthread_sigmask(SIG_SETMASK, &SavedMask_, nullptr);
+void AcceptStopSignals() {
+  const sigset_t Set = StopSignalSet();
+  pthread_sigmask(SIG_UNBLOCK, &Set, nullptr);
 }
 
 bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
@@ -57,10 +56,15 @@ bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
   CleanupFolder = FolderFd;
   Armed = 1;
   for (std::size_t Index = 0; Index < CleanupSignalCount; ++Index) {
+    Installed[Index] = false;
+    if (sigaction(StopSignals[Index], nullptr, &Previous[Index]) != 0) continue;
+    // Ignored since the program started (nohup, "&"): ending the command on
+    // it would fail a command the user meant to run on.
+    if (Previous[Index].sa_handler == SIG_IGN) continue;
     struct sigaction Action {};
     Action.sa_handler = RemoveNameAndRaise;
-    Action.sa_mask = CleanupSet();
-    sigaction(CleanupSignals[Index], &Action, &Previous[Index]);
+    Action.sa_mask = StopSignalSet();
+    Installed[Index] = sigaction(StopSignals[Index], &Action, nullptr) == 0;
   }
   return true;
 }
@@ -68,9 +72,7 @@ bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
 void DisarmSignalCleanup() {
   if (!Armed) return;
   Armed = 0;
-  for (std::size_t Index = 0; Index < CleanupSignalCount; ++Index) {
-    sigaction(CleanupSignals[Index], &Previous[Index], nullptr);
-  }
+  RestorePreviousActions();
 }
 
 }  // namespace quenmire

@@ -1,33 +1,43 @@
 #pragma once
 // Where a file system has no unnamed files, the new contents are written
-// under a hidden temporary name. If SIGINT, SIGTERM or SIGHUP ends the
-// program meanwhile, the handler installed here removes that name first, so
-// no half-written file (after a Decrypt: plain contents) is left behind.
+// under a hidden temporary name. If SIGINT, SIGTERM, SIGHUP or SIGQUIT ends
+// the program meanwhile, the handler installed here removes that name first,
+// so no half-written file (after a Decrypt: plain contents) is left behind.
+// What no handler can catch (SIGKILL, a crash, a power loss) the next
+// command in the folder removes (see StaleTemporaries.h).
+//
+// The signals reach the right thread because the programs block them at the
+// top of main, before any thread starts, so that every thread started during
+// set-up (Qt's) inherits them blocked; the thread that runs commands then
+// accepts them again (AcceptStopSignals), and the threads a command starts
+// are started with them blocked (StopSignalsBlocked). A signal sent to the
+// process therefore goes to the command's thread, and while that thread holds
+// them back (a name made but not yet armed), it waits instead of ending the
+// program through another thread.
 
 #include <signal.h>
 
 #include <string>
 
+#include "StopSignals.h"
+
 namespace quenmire {
 
-// Blocks SIGINT, SIGTERM and SIGHUP on this thread while it exists, so that
-// a name can be made and armed, or used and disarmed, as one step.
-class CleanupSignalsBlocked {
- public:
-  CleanupSignalsBlocked();
-  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
-  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
-  ~CleanupSignalsBlocked();
+// Blocks the stop signals on this thread while it exists, so that a name can
+// be made and armed, or used and disarmed, as one step.
+using CleanupSignalsBlocked = StopSignalsBlocked;
 
- private:
-  bool Blocked_ = false;
-  sigset_t SavedMask_{};
-};
+// At the top of main, before any thread starts: blocks the stop signals on
+// this thread and so on every thread started from it.
+void BlockStopSignals();
+// On the thread that runs the commands, once set-up has started its threads.
+void AcceptStopSignals();
 
 // Installs the handlers: until DisarmSignalCleanup, one of the signals first
 // removes Name from the folder FolderFd, then takes the action that was set
-// before and raises the signal again. One name at a time; returns false when
-// Name is too long to keep.
+// before and raises the signal again. A signal that is ignored (as nohup and
+// a shell's "&" leave SIGHUP and SIGINT) stays ignored: the command goes on.
+// One name at a time; returns false when Name is too long to keep.
 bool ArmSignalCleanup(int FolderFd, const std::string& Name);
 // Puts the earlier actions back.
 void DisarmSignalCleanup();

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "StopSignals.h"
 #include "clsSerpent.h"
 
 void clsSerpent::SetWorkers(unsigned Count) {
@@ -73,7 +74,10 @@ void clsSerpent::RunBlocksOnWorkers(std::span<const std::uint8_t> Input,
     std::atomic<bool>& Flag;
     ~StopOnExit() { Flag = true; }
   } const StopFirst{Stop};  // declared after Threads: stops the workers before they are joined
-  for (const auto& Unit : Units) Threads.emplace_back(Work, Unit.get());
+  {
+    const StopSignalsBlocked Blocked;  // see StopSignals.h
+    for (const auto& Unit : Units) Threads.emplace_back(Work, Unit.get());
+  }
 
   std::size_t Reported = 0;  // tasks reported so far
   // Reports the finished tasks that come next in order.

@@ -1,0 +1,86 @@
+// A power loss after any call of Encrypt or Decrypt, on every way the new
+// file can get its name, leaves the original whole under its name or the
+// complete result under the new one, and the next command loses nothing.
+// The crash states of a moment are all checked where there are few, and a
+// seeded random sample of them where there are many (QUENMIRE_CRASH_SEED
+// repeats a run).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "PowerLossCheck.h"
+
+namespace quenmire::testing {
+namespace {
+
+// Crash states checked at most per crash point.
+constexpr std::size_t StatesPerPoint = 1024;
+
+struct NamingPath {
+  const char* Name;
+  Refusals Refuse;
+  bool Reservation = false;
+};
+
+const NamingPath NamingPaths[] = {
+    {"unnamed file + link", {}},
+    {"rename without replacing", {.UnnamedFiles = true}},
+    {"hard link + removal", {.UnnamedFiles = true, .RenameNoReplace = true}},
+    {"reservation + rename",
+     {.UnnamedFiles = true, .RenameNoReplace = true, .HardLinks = true},
+     true},
+};
+
+struct FileKind {
+  const char* Name;
+  std::size_t PlainSize;
+  std::size_t ChunkSize;
+};
+
+// Pieces of 1 KiB: a piece's write spans sectors and can be torn.
+const FileKind FileKinds[] = {
+    {"a few blocks", 70, 1024},
+    {"several pieces", 3000, 1024},
+};
+
+std::uint64_t Seed() {
+  if (const char* Given = std::getenv("QUENMIRE_CRASH_SEED"))
+    return std::strtoull(Given, nullptr, 10);
+  return std::random_device{}();
+}
+
+TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
+  const std::uint64_t RunSeed = Seed();
+  std::cout << "crash state sample seed: " << RunSeed << " (QUENMIRE_CRASH_SEED)\n";
+  std::mt19937_64 Random(RunSeed);
+  for (const PowerLossCommand Command : {PowerLossCommand::Encrypt, PowerLossCommand::Decrypt}) {
+    for (const NamingPath& Path : NamingPaths) {
+      for (const FileKind& Kind : FileKinds) {
+        const PowerLossCase Case{Command,        Path.Name,      Path.Refuse,     Kind.Name,
+                                 Kind.PlainSize, Kind.ChunkSize, Path.Reservation};
+        const std::string Label =
+            std::string(Command == PowerLossCommand::Encrypt ? "Encrypt" : "Decrypt") + ", " +
+            Path.Name + ", " + Kind.Name;
+        const PowerLossReport Report = CheckPowerLoss(Case, StatesPerPoint, Random);
+        std::cout << Label << ": " << Report.Calls << " calls, " << Report.CrashPoints
+                  << " crash points (" << Report.SampledPoints << " sampled), " << Report.States
+                  << " crash states (" << Report.EmptyReservations
+                  << " with the empty reservation under the target), " << Report.DistinctStates
+                  << " distinct, the next command run on each; it left " << Report.LeftTemporaries
+                  << " temporaries (" << Report.LeftTemporariesWhenRefused
+                  << " more where it was refused), " << Report.LeftOthers << " other hidden files; "
+                  << Report.FailedStates << " failed\n";
+        EXPECT_EQ(Report.FailedStates, 0u) << Label;
+        EXPECT_EQ(Report.LeftTemporaries, 0u) << Label;
+        for (const std::string& Failure : Report.Failures)
+          ADD_FAILURE() << Label << ": " << Failure;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quenmire::testing
