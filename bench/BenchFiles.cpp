@@ -24,8 +24,8 @@ BenchFolder::~BenchFolder() {
 // The file is on disk before the measured runs start: otherwise the kernel
 // writes it back while the first run works, and on this two-core machine that
 // writeback takes CPU time from the run and makes it up to a quarter slower.
-void WriteRandomFile(const std::string& Path, std::int64_t Size) {
-  std::mt19937_64 Random(5);
+void WriteRandomFile(const std::string& Path, std::int64_t Size, unsigned Seed) {
+  std::mt19937_64 Random(Seed);
   std::vector<std::uint64_t> Words(static_cast<std::size_t>(Size) / 8);
   for (std::uint64_t& Word : Words) Word = Random();
   const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -15,10 +15,12 @@ class BenchFolder {
   BenchFolder(const BenchFolder&) = delete;
   BenchFolder& operator=(const BenchFolder&) = delete;
   std::string operator/(const std::string& Name) const { return Path_ + "/" + Name; }
+  const std::string& Path() const { return Path_; }
 
  private:
   std::string Path_;
 };
 
 // Writes Size random bytes to Path and waits until they are on disk.
-void WriteRandomFile(const std::string& Path, std::int64_t Size);
+// Seed picks the bytes.
+void WriteRandomFile(const std::string& Path, std::int64_t Size, unsigned Seed = 5);

@@ -3,44 +3,19 @@
 // user runs it. Measured in wall-clock time beside the engine's own figures,
 // so that one run shows what the file commands add to the engine.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchFiles.h"
+#include "CliRun.h"
 #include "OnCore.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs quenmire-cli with Arguments, its output thrown away; true when it exits 0.
-bool RunCli(std::vector<std::string> Arguments) {
-  Arguments.insert(Arguments.begin(), "quenmire-cli");
-  std::vector<char*> Argv;
-  for (std::string& Argument : Arguments) Argv.push_back(Argument.data());
-  Argv.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t Child = -1;
-  const int Error = posix_spawn(&Child, QUENMIRE_CLI_PATH, &Actions, nullptr, Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
-  if (Error != 0) return false;
-  int Status = 0;
-  if (waitpid(Child, &Status, 0) != Child) return false;
-  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-}
 
 // Jobs: the -j value, "0" standing for the default (every core).
 void CliEncryptFile(benchmark::State& State, const char* Jobs) {

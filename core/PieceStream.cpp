@@ -4,12 +4,15 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <future>
+#include <exception>
+#include <functional>
 #include <optional>
-#include <vector>
+#include <system_error>
+#include <thread>
+#include <utility>
 
-#include "SecureWipe.h"
-#include "StopSignals.h"
+#include "PieceBuffers.h"
+#include "ThreadStart.h"
 
 namespace quenmire {
 
@@ -45,7 +48,8 @@ namespace {
 
 // One buffer pair: the bytes read for a piece and what the cipher made of them.
 struct Piece {
-  std::vector<std::uint8_t> In, Out;
+  explicit Piece(std::size_t Size) : In(Size), Out(Size) {}
+  PieceBuffer In, Out;       // wiped when they are handed back, however the stream ends
   std::size_t Used = 0;      // bytes of In that hold the piece
   std::size_t Produced = 0;  // bytes of Out that the cipher filled
 };
@@ -56,34 +60,80 @@ struct DiskStep {
   int Error = 0;
 };
 
+// The disk work of one round: on a thread of its own while the cipher works
+// on the calling thread, or, where no thread can be started, on the calling
+// thread when its outcome is asked for. An exception from it is passed on
+// to the calling thread there.
+class DiskWork {
+ public:
+  explicit DiskWork(std::function<DiskStep()> Step) : Step_(std::move(Step)) {
+    try {
+      Thread_ = StartThread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // Outcome() does the work.
+    }
+  }
+  DiskWork(const DiskWork&) = delete;
+  DiskWork& operator=(const DiskWork&) = delete;
+
+  DiskStep Outcome() {
+    if (Thread_.joinable()) {
+      Thread_.join();
+    } else {
+      Run();
+    }
+    if (Failure_ != nullptr) std::rethrow_exception(Failure_);
+    return Outcome_;
+  }
+
+ private:
+  void Run() {
+    try {
+      Outcome_ = Step_();
+    } catch (...) {
+      Failure_ = std::current_exception();
+    }
+  }
+
+  std::function<DiskStep()> Step_;
+  DiskStep Outcome_;
+  std::exception_ptr Failure_;
+  std::jthread Thread_;  // last: joined, when the cipher threw, before the rest goes
+};
+
+// The buffer size for pieces of at most Capacity bytes (a multiple of 16)
+// of a text of Total bytes: no more than the text needs, rounded up to
+// whole blocks (one block at least: the encrypted form of an empty text).
+std::size_t PieceSize(std::uint64_t Total, std::size_t Capacity) {
+  if (Total >= Capacity) return Capacity;
+  return std::max<std::size_t>(16, static_cast<std::size_t>((Total + 15) / 16 * 16));
+}
+
 }  // namespace
 
 StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd,
                        std::size_t Capacity, std::uint64_t Skip, const FileSystemCalls& Calls,
                        std::uint64_t& Written, DecryptedTail& Tail, int& Error) {
-  // Both pairs hold plain text on one side: wiped however the stream ends.
-  std::array<Piece, 2> Pieces;
-  WipeOnExit<std::vector<std::uint8_t>> Wipe0In(Pieces[0].In), Wipe0Out(Pieces[0].Out),
-      Wipe1In(Pieces[1].In), Wipe1Out(Pieces[1].Out);
-  for (Piece& P : Pieces) {
-    P.In.resize(Capacity);
-    P.Out.resize(Capacity);
-  }
+  const std::uint64_t Total = Input.Prefix.size() + Input.FileLeft;
+  const std::size_t Size = PieceSize(Total, Capacity);
+  // A text of one piece needs one pair; the second serves the disk work
+  // that overlaps the cipher's.
+  std::array<Piece, 2> Pieces{Piece(Size), Piece(Total > Size ? Size : 0)};
   Written = 0;
 
   // The next piece of Input into P.In.
-  const auto Fill = [&Input, Capacity, FileFd, &Calls](Piece& P) {
+  const auto Fill = [&Input, Size, FileFd, &Calls](Piece& P) {
     P.Used = 0;
-    while (P.Used < Capacity && !Input.Prefix.empty()) {
-      const std::size_t Count = std::min(Capacity - P.Used, Input.Prefix.size());
-      std::memcpy(P.In.data() + P.Used, Input.Prefix.data(), Count);
+    while (P.Used < Size && !Input.Prefix.empty()) {
+      const std::size_t Count = std::min(Size - P.Used, Input.Prefix.size());
+      std::memcpy(P.In.Data() + P.Used, Input.Prefix.data(), Count);
       Input.Prefix = Input.Prefix.subspan(Count);
       P.Used += Count;
     }
     const auto FromFile =
-        static_cast<std::size_t>(std::min<std::uint64_t>(Capacity - P.Used, Input.FileLeft));
+        static_cast<std::size_t>(std::min<std::uint64_t>(Size - P.Used, Input.FileLeft));
     if (FromFile > 0) {
-      if (const int Failure = ReadExactly(FileFd, P.In.data() + P.Used, FromFile, Calls);
+      if (const int Failure = ReadExactly(FileFd, P.In.Data() + P.Used, FromFile, Calls);
           Failure != 0) {
         return Failure < 0 ? DiskStep{StreamEnd::FileEnded, 0}
                            : DiskStep{StreamEnd::ReadFailed, Failure};
@@ -97,11 +147,11 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
   const auto Drain = [&Skip, &Written, &Tail, NewFd, &Calls](const Piece& P) {
     const auto Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, P.Produced));
     Skip -= Dropped;
-    if (const int Failure = WriteAll(NewFd, P.Out.data() + Dropped, P.Produced - Dropped, Calls);
+    if (const int Failure = WriteAll(NewFd, P.Out.Data() + Dropped, P.Produced - Dropped, Calls);
         Failure != 0) {
       return DiskStep{StreamEnd::WriteFailed, Failure};
     }
-    Tail.Add({P.Out.data() + Dropped, P.Produced - Dropped});
+    Tail.Add({P.Out.Data() + Dropped, P.Produced - Dropped});
     Written += P.Produced - Dropped;
     return DiskStep{};
   };
@@ -117,21 +167,22 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     Piece& Other = Pieces[(k + 1) % 2];
     const bool Last = Input.Prefix.empty() && Input.FileLeft == 0;
     // Other holds the piece before this one (none at first): written while
-    // the cipher works, then Other takes the piece after this one. The
-    // future waits for the disk work also when the cipher throws. Where no
-    // thread can be started, the library runs the disk work in get() instead.
-    // The disk thread starts with the stop signals blocked (see StopSignals.h).
-    std::optional<StopSignalsBlocked> Blocked(std::in_place);
-    std::future<DiskStep> Disk =
-        std::async(std::launch::async | std::launch::deferred, [&, k, Last] {
-          if (k > 0) {
-            if (const DiskStep Step = Drain(Other); Step.End != StreamEnd::Done) return Step;
-          }
-          return Last ? DiskStep{} : Fill(Other);
-        });
-    Blocked.reset();
-    Current.Produced = Cipher.Process({Current.In.data(), Current.Used}, Current.Out);
-    if (const DiskStep Step = Disk.get(); Failed(Step)) return Step.End;
+    // the cipher works, then Other takes the piece after this one. A text of
+    // one piece has no such work. The disk work is waited for also when the
+    // cipher throws.
+    std::optional<DiskWork> Disk;
+    if (k > 0 || !Last) {
+      Disk.emplace([&, k, Last] {
+        if (k > 0) {
+          if (const DiskStep Step = Drain(Other); Step.End != StreamEnd::Done) return Step;
+        }
+        return Last ? DiskStep{} : Fill(Other);
+      });
+    }
+    Current.Produced = Cipher.Process({Current.In.Data(), Current.Used}, Current.Out.Bytes());
+    if (Disk) {
+      if (const DiskStep Step = Disk->Outcome(); Failed(Step)) return Step.End;
+    }
     if (Last) {
       if (const DiskStep Step = Drain(Current); Failed(Step)) return Step.End;
       return StreamEnd::Done;

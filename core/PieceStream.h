@@ -30,12 +30,15 @@ struct Source {
 enum class StreamEnd { Done, ReadFailed, FileEnded, WriteFailed };
 
 // Runs the cipher over Input into the new file, one piece of Capacity bytes
-// at a time; drops the first Skip bytes of its output (the key, when
-// decrypting) and tells Tail what it writes, in order. While the cipher
-// works on one piece on the calling thread, another thread writes the piece
-// before it and reads the piece after it; the cipher's reports and any
-// exception from them stay on the calling thread. Error is the errno of a
-// failed read or write.
+// at a time (a multiple of 16); drops the first Skip bytes of its output
+// (the key, when decrypting) and tells Tail what it writes, in order. While
+// the cipher works on one piece on the calling thread, another thread writes
+// the piece before it and reads the piece after it; the cipher's reports and
+// any exception from them stay on the calling thread. Where that thread
+// cannot be started, the calling thread does the disk work itself, after
+// the cipher's. A text of one piece is done on the calling thread alone, in
+// buffers no larger than it needs. Error is the errno of a failed read or
+// write.
 StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd,
                        std::size_t Capacity, std::uint64_t Skip, const FileSystemCalls& Calls,
                        std::uint64_t& Written, DecryptedTail& Tail, int& Error);

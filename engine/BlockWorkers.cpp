@@ -7,6 +7,11 @@
 // order, one per block. It computes rather than waits so that the machine
 // runs exactly Workers threads and the calling thread is not woken for every
 // task.
+//
+// A thread is started only for a whole task's worth of blocks beyond the
+// calling thread's: for fewer, starting it costs more than it would save.
+// When a thread cannot be started, its tasks fall to the threads that did
+// start (at least the calling thread): the same bytes and reports, later.
 
 #include <algorithm>
 #include <atomic>
@@ -14,13 +19,25 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
-#include "StopSignals.h"
+#include "ThreadStart.h"
 #include "clsSerpent.h"
 
+namespace {
+
+// Asked once: the system reads it from a file, and a run over many files
+// would otherwise ask for every file.
+unsigned Cores() {
+  static const unsigned Count = std::max(1u, std::thread::hardware_concurrency());
+  return Count;
+}
+
+}  // namespace
+
 void clsSerpent::SetWorkers(unsigned Count) {
-  Workers = Count != 0 ? Count : std::max(1u, std::thread::hardware_concurrency());
+  Workers = Count != 0 ? Count : Cores();
 }
 
 void clsSerpent::RunBlocksOnWorkers(std::span<const std::uint8_t> Input,
@@ -33,14 +50,11 @@ void clsSerpent::RunBlocksOnWorkers(std::span<const std::uint8_t> Input,
   const bool Decrypting = Stream.Decrypting;
 
   // The copies wipe their round keys when they go, after the threads ended.
-  const std::size_t Helpers = std::min<std::size_t>(Workers - 1, Tasks - 1);
+  const std::size_t WholeTasks = Blocks / TaskBlocks;
+  const std::size_t Helpers =
+      WholeTasks > 1 ? std::min<std::size_t>(Workers - 1, WholeTasks - 1) : 0;
   std::vector<std::unique_ptr<clsSerpent>> Units;
-  for (std::size_t w = 0; w < Helpers; ++w) {
-    auto Unit = std::make_unique<clsSerpent>();
-    Unit->Kernel = Kernel;
-    std::copy(std::begin(SubkeyTable), std::end(SubkeyTable), std::begin(Unit->SubkeyTable));
-    Units.push_back(std::move(Unit));
-  }
+  Units.reserve(Helpers);
 
   std::mutex Lock;
   std::condition_variable TaskDone;
@@ -70,13 +84,24 @@ void clsSerpent::RunBlocksOnWorkers(std::span<const std::uint8_t> Input,
   };
 
   std::vector<std::jthread> Threads;  // joined when the scope ends, also by an exception
+  Threads.reserve(Helpers);
   struct StopOnExit {
     std::atomic<bool>& Flag;
     ~StopOnExit() { Flag = true; }
   } const StopFirst{Stop};  // declared after Threads: stops the workers before they are joined
-  {
-    const StopSignalsBlocked Blocked;  // see StopSignals.h
-    for (const auto& Unit : Units) Threads.emplace_back(Work, Unit.get());
+  for (std::size_t w = 0; w < Helpers; ++w) {
+    auto Unit = std::make_unique<clsSerpent>();
+    Unit->Kernel = Kernel;
+    std::copy(std::begin(SubkeyTable), std::end(SubkeyTable), std::begin(Unit->SubkeyTable));
+    clsSerpent* const Copy = Unit.get();
+    Units.push_back(std::move(Unit));
+    try {
+      Threads.push_back(StartThread([&Work, Copy] { Work(Copy); }));
+    } catch (const std::system_error&) {
+      // No thread to be had now: the threads that run share the tasks.
+      Units.pop_back();
+      break;
+    }
   }
 
   std::size_t Reported = 0;  // tasks reported so far

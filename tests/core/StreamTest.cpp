@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "FileCommandsWithCalls.h"
+#include "ThreadStart.h"
 #include "clsSerpent.h"
+#include "support/FailingStarts.h"
 #include "support/NettleReference.h"
 #include "support/TempFolder.h"
 
@@ -169,6 +171,72 @@ TEST(StreamWorkers, StopWhenTheDisplayAbandonsTheCommand) {
   EXPECT_EQ(Display.Events, 100);
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"});
   EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
+}
+
+// The disk thread and the workers that cannot start: for each worker count
+// and each start of an encryption and decryption that fails (that one
+// alone, or it and every one after it), the calling thread does their work:
+// the format's bytes, the plain contents back, the whole text's reports.
+TEST(StreamThreads, ThatCannotStartLeaveTheirWorkToTheCallingThread) {
+  const std::string Key = "threads";
+  // Three pieces of up to 16 KiB: a disk thread for each, and up to three
+  // workers for each of the first two.
+  const std::size_t Chunk = 16384;
+  const std::string Plain = testing::RandomBytes(40000, 14);
+  const std::string Cipher = testing::ReferenceEncryptedFile(Key, Plain);
+  RecordingDisplay WholeEncrypt;
+  clsSerpent(&WholeEncrypt).EncryptString(Key + Plain, Key, false);
+  RecordingDisplay WholeDecrypt;
+  WholeDecrypt.Switch = true;
+  std::string CipherText = Cipher;
+  clsSerpent(&WholeDecrypt).DecryptString(CipherText, Key, false);
+
+  // Runs both commands with Starts in place; false when a check failed.
+  const auto RoundTrip = [&](unsigned Workers, testing::FailingStarts& Starts,
+                             const std::string& Case) {
+    const ThreadStarterInPlace InPlace(Starts.Starter());
+    TempFolder Folder;
+    WriteBytes(Folder / "f", Plain);
+    RecordingDisplay Encrypting;
+    CommandHooks Hooks = HooksFor(Encrypting);
+    Hooks.Workers = Workers;
+    const CommandResult Encrypted = EncryptFileWith(Folder / "f", Key, Hooks, SystemCalls(), Chunk);
+    EXPECT_EQ(Encrypted.Status, CommandStatus::Encrypted) << Case << ": " << Encrypted.Message;
+    EXPECT_EQ(ReadBytes(Folder / "f.qnm"), Cipher) << Case;
+    EXPECT_EQ(Encrypting.Texts, WholeEncrypt.Texts) << Case;
+    EXPECT_EQ(Encrypting.Events, WholeEncrypt.Events) << Case;
+    RecordingDisplay Decrypting;
+    Hooks = HooksFor(Decrypting);
+    Hooks.Workers = Workers;
+    const CommandResult Decrypted =
+        DecryptFileWith(Folder / "f.qnm", Key, Hooks, SystemCalls(), Chunk);
+    EXPECT_EQ(Decrypted.Status, CommandStatus::Decrypted) << Case << ": " << Decrypted.Message;
+    EXPECT_EQ(ReadBytes(Folder / "f"), Plain) << Case;
+    EXPECT_EQ(Decrypting.Texts, WholeDecrypt.Texts) << Case;
+    EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"}) << Case;
+  };
+
+  // Every worker count and every start of it fails in the engine's own test;
+  // here the disk thread alone, and with workers.
+  for (const unsigned Workers : {1u, 3u}) {
+    testing::FailingStarts None;
+    RoundTrip(Workers, None, std::to_string(Workers) + " workers");
+    // Each command's three disk threads, and the workers' of two pieces.
+    ASSERT_EQ(None.Attempts, 2 * (3 + 2 * static_cast<int>(Workers - 1))) << Workers;
+    for (int FailAt = 1; FailAt <= None.Attempts; ++FailAt) {
+      for (const bool Lasting : {false, true}) {
+        testing::FailingStarts Starts{FailAt, Lasting};
+        RoundTrip(Workers, Starts,
+                  std::to_string(Workers) + " workers, start " + std::to_string(FailAt) +
+                      (Lasting ? " on" : " alone") + " failing");
+        // The failure came; with Lasting, no thread started after it.
+        EXPECT_GE(Starts.Attempts, FailAt);
+        if (Lasting) {
+          EXPECT_EQ(Starts.Started, FailAt - 1);
+        }
+      }
+    }
+  }
 }
 
 TEST(StreamedDecrypt, TestsTheKeyBeforeWritingAnything) {

@@ -1,14 +1,19 @@
 // Several worker threads: the same bytes (nettle's, the whole text's with one
 // worker) and the same reports, all on the calling thread in block order;
-// an exception from the display stops the workers and propagates.
+// an exception from the display stops the workers and propagates; workers
+// that cannot start leave their work to the threads that did.
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "EngineTestSupport.h"
+#include "ThreadStart.h"
+#include "support/FailingStarts.h"
 #include "support/NettleEcb.h"
 
 namespace {
+
+using quenmire::testing::FailingStarts;
 
 // Worker counts: one, two, three, and one per core.
 constexpr unsigned WorkerCounts[] = {1, 2, 3, 0};
@@ -113,6 +118,67 @@ TEST(Workers, AbandonStopsTheWorkersAndPropagates) {
   clsSerpent Plain;
   EXPECT_EQ(Engine.EncryptString(Sample(5000), "k", false),
             Plain.EncryptString(Sample(5000), "k", false));
+}
+
+// For every worker count and every start that fails (that one alone, or it
+// and all after it): nettle's bytes and one worker's reports, all on the
+// calling thread, from the threads that did start.
+TEST(Workers, ThatCannotStartLeaveTheirTasksToTheOthers) {
+  const std::string Text = Sample(Length);
+  const std::string Padded = Text + std::string(clsSerpent::EncryptedLength(Length) - Length, '\0');
+  const std::string Expected = NettleEcb("workers", Padded, false);
+  ReportLog Single(false);
+  {
+    clsSerpent Engine(&Single);
+    Single.Attach(Engine);
+    ASSERT_EQ(Engine.EncryptString(Text, "workers", false), Expected);
+  }
+  // The text has five whole tasks: up to four threads besides the calling one.
+  for (const unsigned Count : {2u, 3u, 4u, 5u}) {
+    for (int FailAt = 1; FailAt < static_cast<int>(Count); ++FailAt) {
+      for (const bool Lasting : {false, true}) {
+        FailingStarts Starts{FailAt, Lasting};
+        const ThreadStarterInPlace InPlace(Starts.Starter());
+        ReportLog Log(false);
+        clsSerpent Engine(&Log);
+        Log.Attach(Engine);
+        Engine.SetWorkers(Count);
+        const std::string Case = std::to_string(Count) + " workers, start " +
+                                 std::to_string(FailAt) + (Lasting ? " on" : " alone") + " failing";
+        ASSERT_EQ(Engine.EncryptString(Text, "workers", false), Expected) << Case;
+        EXPECT_EQ(Log.Entries, Single.Entries) << Case;
+        EXPECT_EQ(Log.OffThread, 0) << Case;
+        // No start is tried after one failed, within one call.
+        EXPECT_EQ(Starts.Attempts, FailAt) << Case;
+        EXPECT_EQ(Starts.Started, FailAt - 1) << Case;
+      }
+    }
+  }
+}
+
+// Threads are started only for whole tasks beyond the calling thread's: a
+// text of fewer than two tasks' blocks is done on the calling thread alone.
+TEST(Workers, StartOnlyForWholeTasks) {
+  struct Case {
+    std::size_t Length;
+    unsigned Workers;
+    int Starts;
+  };
+  const Case Cases[] = {
+      {16 * 256, 4, 0},     {16 * 257, 4, 0},           {16 * 510 + 5, 4, 0},      {16 * 512, 4, 1},
+      {16 * 256 * 3, 4, 2}, {16 * 256 * 3 + 100, 2, 1}, {16 * 256 * 8 + 16, 3, 2},
+  };
+  for (const Case& C : Cases) {
+    FailingStarts Starts;
+    const ThreadStarterInPlace InPlace(Starts.Starter());
+    clsSerpent Engine;
+    Engine.SetWorkers(C.Workers);
+    const std::string Text = Sample(C.Length);
+    const std::string Padded =
+        Text + std::string(clsSerpent::EncryptedLength(C.Length) - C.Length, '\0');
+    EXPECT_EQ(Engine.EncryptString(Text, "k", false), NettleEcb("k", Padded, false)) << C.Length;
+    EXPECT_EQ(Starts.Attempts, C.Starts) << C.Length << " bytes, " << C.Workers << " workers";
+  }
 }
 
 }  // namespace
