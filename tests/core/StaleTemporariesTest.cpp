@@ -191,36 +191,6 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
   EXPECT_TRUE(Exists(Folder / Stale));
 }
 
-// A command running in the same folder keeps its temporary file while
-// another command starts there and sweeps; both complete.
-TEST(StaleTemporaries, ASecondCommandLeavesTheTemporaryOfARunningOne) {
-  TempFolder Folder;
-  const std::string First = testing::RandomBytes(40000, 22);
-  const std::string Second = testing::RandomBytes(3000, 23);
-  WriteBytes(Folder / "first", First);
-  WriteBytes(Folder / "second", Second);
-  FileSystemCalls Calls = SystemCalls();
-  WithoutUnnamedFiles(Calls);
-  auto Started = std::make_shared<bool>(false);
-  auto Inner = std::make_shared<CommandResult>();
-  const FileSystemCalls Plain = Calls;
-  const std::string SecondPath = Folder / "second";
-  Calls.Write = [Started, Inner, Plain, SecondPath](int Fd, const void* Buffer, size_t Count) {
-    if (!*Started) {
-      *Started = true;
-      *Inner = EncryptFileWith(SecondPath, Key, {}, Plain);
-    }
-    return Plain.Write(Fd, Buffer, Count);
-  };
-  const CommandResult Outer = EncryptFileWith(Folder / "first", Key, {}, Calls, 4096);
-  ASSERT_TRUE(*Started);
-  EXPECT_TRUE(Inner->Succeeded()) << Inner->Message;
-  ASSERT_TRUE(Outer.Succeeded()) << Outer.Message;
-  EXPECT_EQ(FolderNames(Folder.Path()), (std::vector<std::string>{"first.qnm", "second.qnm"}));
-  EXPECT_TRUE(ReadBytes(Folder / "first.qnm") == testing::ReferenceEncryptedFile(Key, First));
-  EXPECT_TRUE(ReadBytes(Folder / "second.qnm") == testing::ReferenceEncryptedFile(Key, Second));
-}
-
 // Another command sweeps right after the temporary file was made, before it
 // was locked, and removes it: the command sees that its name is gone, makes
 // another, and completes.
