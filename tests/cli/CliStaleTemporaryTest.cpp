@@ -1,0 +1,53 @@
+// quenmire-cli tells on standard error which remains of an interrupted
+// command it removed before its own work, naming the file by its bytes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "support/NettleReference.h"
+#include "support/TempFolder.h"
+
+namespace quenmire {
+namespace {
+
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(CliStaleTemporary, SaysWhichFileItRemovedAndLeavesALockedOne) {
+  TempFolder Top;
+  // A folder name that is no valid text: the line carries its bytes.
+  const std::string Folder = Top / "f\xff\xfe";
+  ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+  const std::string Stale = ".quenmire-00112233445566ff.tmp";
+  const std::string Running = ".quenmire-aabbccddeeff0011.tmp";
+  WriteBytes(Folder + "/" + Stale, "remains of a killed command");
+  WriteBytes(Folder + "/" + Running, "a command still writing");
+  const int Held = open((Folder + "/" + Running).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(Held, 0);
+  ASSERT_EQ(flock(Held, LOCK_EX | LOCK_NB), 0);
+  const std::string Plain = "the contents";
+  WriteBytes(Folder + "/data", Plain);
+  WriteBytes(Top / "key", "stale key");
+
+  const testing::CliRun Run = RunCli({"encrypt", "--key-file", Top / "key", Folder + "/data"});
+  close(Held);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, Folder + "/data.qnm\n");
+  EXPECT_EQ(Run.Err, "quenmire-cli: removed \"" + Folder + "/" + Stale +
+                         "\", an unfinished file that an interrupted command left\n");
+  EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{Running, "data.qnm"}));
+  EXPECT_EQ(ReadBytes(Folder + "/" + Running), "a command still writing");
+  EXPECT_EQ(ReadBytes(Folder + "/data.qnm"), testing::ReferenceEncryptedFile("stale key", Plain));
+}
+
+}  // namespace
+}  // namespace quenmire
