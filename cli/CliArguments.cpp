@@ -65,9 +65,9 @@ struct Parser {
     NewKeyFile = App.add_option("--new-key-file", NewKeyFileName,
                                 "rekey: read the new key from FILE, as --key-file")
                      ->type_name("FILE");
-    App.add_option("-j,--jobs", Result.Jobs, "use N worker threads (default: all cores)")
+    App.add_option("-j,--jobs", Result.Jobs, "use N worker threads, 1 to 4096 (default: all cores)")
         ->type_name("N")
-        ->check(CLI::Range(1u, MaxJobs));
+        ->check(CLI::Range(1u, MaxJobs).description(""));
     Recursive = App.add_flag("-r,--recursive", Result.Recursive,
                              "encrypt, decrypt, rekey: every file under each folder given");
     App.add_flag("-q,--quiet", Result.Quiet, "no progress and no names, only errors");
@@ -99,6 +99,10 @@ std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string
     return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
   }
   std::string Text = Error.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&Error) != nullptr &&
+      Text.find("FILE") != std::string::npos) {
+    return "no file given";
+  }
   for (const std::string& Argument : Arguments) {
     const std::string::size_type Equals = Argument.find('=');
     if (Equals == std::string::npos || Equals + 1 == Argument.size()) continue;
@@ -137,9 +141,50 @@ std::optional<std::string> CheckCombination(const CliArguments& Result) {
   return std::nullopt;
 }
 
+// Refusals that CLI11 would not make: a flag with a value (CLI11 takes
+// "--quiet=false"), and a word of three dashes or more.
+std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Arguments) {
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "--") return std::nullopt;
+    const std::string Name = Shown(Argument);
+    // CLI11 would take it for a file; no option or file name looks so.
+    if (Name.starts_with("---")) return "unknown option " + Name;
+    if (Name.size() == Argument.size()) continue;
+    for (const char* Flag : {"--help", "--version", "--recursive", "--quiet", "-h", "-r", "-q"}) {
+      if (Name == Flag) return Name + " takes no value";
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether every argument that looks like an option names one of ours (a
+// short one: a group of -h, -r, -q, perhaps ending in -j and its number).
+bool AllOptionsKnown(const std::vector<std::string>& Arguments) {
+  static const std::vector<std::string> Long = {
+      "--help", "--version", "--key-file", "--new-key-file", "--jobs", "--recursive", "--quiet"};
+  static const std::vector<std::string> TakesValue = {"--key-file", "--new-key-file", "--jobs",
+                                                      "-j"};
+  for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
+    const std::string& Argument = Arguments[Index];
+    if (Argument == "--") return true;
+    if (Argument.size() < 2 || Argument.front() != '-') continue;
+    if (Argument.starts_with("--")) {
+      if (std::find(Long.begin(), Long.end(), Shown(Argument)) == Long.end()) return false;
+    } else {
+      const std::string Group = Argument.substr(1, Argument.find('j') - 1);
+      if (Group.find_first_not_of("hrq") != std::string::npos) return false;
+    }
+    const bool Value =
+        std::find(TakesValue.begin(), TakesValue.end(), Argument) != TakesValue.end();
+    if (Value) ++Index;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::string>& Arguments) {
+  if (auto Refusal = CheckBeforeParsing(Arguments)) return *Refusal;
   CliArguments Result;
   Parser Parsed(Result);
   // CLI11 takes the arguments last first.
@@ -147,16 +192,18 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
   try {
     Parsed.App.parse(Reversed);
   } catch (const CLI::ParseError& Error) {
-    // A request for help or the version wins over a mistake elsewhere.
-    if (std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end() &&
+    // A request for help or the version wins over a missing or wrong value
+    // elsewhere, not over an argument that means nothing.
+    const bool Unknown =
+        dynamic_cast<const CLI::ExtrasError*>(&Error) != nullptr || !AllOptionsKnown(Arguments);
+    if (!Unknown && std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end() &&
         std::find(Arguments.begin(), Arguments.end(), "--") == Arguments.end()) {
       Result = CliArguments{};
       Result.Action = CliAction::Version;
       return Result;
     }
-    if (Parsed.Help->count() > 0 ||
-        std::any_of(Arguments.begin(), Arguments.end(),
-                    [](const std::string& A) { return A == "-h" || A == "--help"; })) {
+    if (!Unknown && std::any_of(Arguments.begin(), Arguments.end(),
+                                [](const std::string& A) { return A == "-h" || A == "--help"; })) {
       Result = CliArguments{};
       Result.HelpText = Parsed.App.help();
       return Result;

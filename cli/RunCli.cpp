@@ -112,18 +112,20 @@ class Runner {
   // standard error after the name. Returns true when it was done without any
   // failure or warning.
   bool ProcessFile(const std::string& Path) {
+    // Taken before: the name is gone once the command is done.
+    const std::uint64_t Size = SizeOf(Path);
     std::unique_ptr<TerminalProgress> Progress;
     CommandHooks Hooks;
     Hooks.Workers = Options_.Jobs;
     const bool ToFiles = Options_.Action != CliAction::Cat;
     if (ToFiles && !Options_.Quiet && isatty(STDERR_FILENO)) {
-      Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path, SizeOf(Path), &Run_);
+      Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path, Size, &Run_);
       Hooks.Display = Progress.get();
       Hooks.SetFullDecryption = [&Progress](bool On) { Progress->SetDecryptDisplay(On); };
     }
     const CommandResult Result = Run(Path, Hooks);
     if (Progress) Progress->Finish();
-    Run_.DoneBytes += SizeOf(Path);
+    Run_.DoneBytes += Size;
 
     if (Result.Succeeded() && ToFiles && !Options_.Quiet) PrintName(Result.NewPath);
     ReportMessages(Path, Result);

@@ -98,7 +98,7 @@ std::string TerminalProgress::Line(const std::string& Name, std::uint64_t Done, 
   const auto Add = [&Figures](std::initializer_list<std::string_view> Parts) {
     for (const std::string_view Part : Parts) Figures.append(Part);
   };
-  Add({" ", std::to_string(Percent(Done, Total)), " % ", Amount(static_cast<double>(Done)), " of ",
+  Add({" ", std::to_string(Percent(Done, Total)), "% ", Amount(static_cast<double>(Done)), "/",
        Amount(static_cast<double>(Total))});
   if (Seconds > 0.05 && Done > 0) {
     const double Rate = static_cast<double>(Done) / Seconds;
@@ -106,8 +106,8 @@ std::string TerminalProgress::Line(const std::string& Name, std::uint64_t Done, 
     Add({" ", Amount(Rate), "/s ", Duration(Left), " left"});
   }
   if (Run != nullptr && Run->FileCount > 1) {
-    Add({" | file ", std::to_string(Run->FileNumber), "/", std::to_string(Run->FileCount), ", all ",
-         std::to_string(Percent(RunDone, Run->TotalBytes)), " %"});
+    Add({" | ", std::to_string(Run->FileNumber), "/", std::to_string(Run->FileCount), " files ",
+         std::to_string(Percent(RunDone, Run->TotalBytes)), "%"});
     const double RunSeconds = std::chrono::duration<double>(Clock::now() - Run->Start).count();
     if (RunSeconds > 0.05 && RunDone > 0) {
       const double Rate = static_cast<double>(RunDone) / RunSeconds;
@@ -115,11 +115,15 @@ std::string TerminalProgress::Line(const std::string& Name, std::uint64_t Done, 
       Add({" ", Duration(static_cast<double>(RunLeft) / Rate), " left"});
     }
   }
-  // The name takes up to half the width; the bar what is left, 10 to 30 wide.
-  std::string Shown = NameEnd(Name, std::max<std::size_t>(Width / 2, 8));
-  std::size_t Used = Columns(Shown) + 1 + Columns(Figures);
-  std::size_t Bar = Width > Used + 2 ? std::min<std::size_t>(Width - Used - 2, 30) : 0;
-  std::string Text = Shown;
+  // The figures first; the name what is left of the width (the end of it,
+  // 8 columns at least), then a bar of 10 to 30 if there is room. The last
+  // column stays free: writing it makes some terminals wrap.
+  const std::size_t Usable = Width > 1 ? Width - 1 : 1;
+  const std::size_t FigureWidth = Columns(Figures);
+  const std::size_t NameRoom = Usable > FigureWidth + 8 ? Usable - FigureWidth : 8;
+  std::string Text = NameEnd(Name, NameRoom);
+  const std::size_t Used = Columns(Text) + FigureWidth;
+  const std::size_t Bar = Usable > Used + 3 ? std::min<std::size_t>(Usable - Used - 3, 30) : 0;
   if (Bar >= 10) {
     const std::size_t Filled =
         Total == 0 ? Bar
@@ -133,10 +137,10 @@ std::string TerminalProgress::Line(const std::string& Name, std::uint64_t Done, 
   }
   Text += Figures;
   // A terminal narrower than all that: the end of the line goes.
-  if (Columns(Text) >= Width) {
+  if (Columns(Text) > Usable) {
     std::size_t Keep = 0, Seen = 0;
     while (Keep < Text.size()) {
-      if ((static_cast<unsigned char>(Text[Keep]) & 0xC0) != 0x80 && ++Seen >= Width) break;
+      if ((static_cast<unsigned char>(Text[Keep]) & 0xC0) != 0x80 && ++Seen > Usable) break;
       ++Keep;
     }
     Text.resize(Keep);
