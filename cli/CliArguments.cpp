@@ -7,6 +7,9 @@ namespace quenmire {
 
 namespace {
 
+// Put after a file name that CLI11 would otherwise split (see ParseArguments).
+constexpr char ListMark = '\x01';
+
 // More threads than any machine has cores is a typing error.
 constexpr unsigned MaxJobs = 4096;
 
@@ -141,44 +144,56 @@ std::optional<std::string> CheckCombination(const CliArguments& Result) {
   return std::nullopt;
 }
 
-// Refusals that CLI11 would not make: a flag with a value (CLI11 takes
-// "--quiet=false"), and a word of three dashes or more.
-std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Arguments) {
-  for (const std::string& Argument : Arguments) {
-    if (Argument == "--") return std::nullopt;
-    const std::string Name = Shown(Argument);
-    // CLI11 would take it for a file; no option or file name looks so.
-    if (Name.starts_with("---")) return "unknown option " + Name;
-    if (Name.size() == Argument.size()) continue;
-    for (const char* Flag : {"--help", "--version", "--recursive", "--quiet", "-h", "-r", "-q"}) {
-      if (Name == Flag) return Name + " takes no value";
-    }
-  }
-  return std::nullopt;
-}
-
-// Whether every argument that looks like an option names one of ours (a
-// short one: a group of -h, -r, -q, perhaps ending in -j and its number).
-bool AllOptionsKnown(const std::vector<std::string>& Arguments) {
+// The first argument that looks like an option but names none of ours (a
+// short one must be a group of -h, -r, -q, perhaps ending in -j and its
+// number), if any. CLI11 would take some of them ("-- x") for files.
+std::optional<std::string> UnknownOption(const std::vector<std::string>& Arguments) {
   static const std::vector<std::string> Long = {
       "--help", "--version", "--key-file", "--new-key-file", "--jobs", "--recursive", "--quiet"};
   static const std::vector<std::string> TakesValue = {"--key-file", "--new-key-file", "--jobs",
                                                       "-j"};
   for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
     const std::string& Argument = Arguments[Index];
-    if (Argument == "--") return true;
+    if (Argument == "--") return std::nullopt;
     if (Argument.size() < 2 || Argument.front() != '-') continue;
     if (Argument.starts_with("--")) {
-      if (std::find(Long.begin(), Long.end(), Shown(Argument)) == Long.end()) return false;
+      if (std::find(Long.begin(), Long.end(), Shown(Argument)) == Long.end()) return Argument;
     } else {
       const std::string Group = Argument.substr(1, Argument.find('j') - 1);
-      if (Group.find_first_not_of("hrq") != std::string::npos) return false;
+      if (Group.find_first_not_of("hrq") != std::string::npos) return Argument;
     }
     const bool Value =
         std::find(TakesValue.begin(), TakesValue.end(), Argument) != TakesValue.end();
     if (Value) ++Index;
   }
-  return true;
+  return std::nullopt;
+}
+
+// Refusals that CLI11 would not make: an unknown option it would take for a
+// file, and a flag with a value (CLI11 takes "--quiet=false").
+std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Arguments) {
+  // CLI11 ends the options at "--" only after the command word.
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "encrypt" || Argument == "decrypt" || Argument == "cat" ||
+        Argument == "rekey") {
+      break;
+    }
+    if (Argument == "--") return std::string("\"--\" must come after the command word");
+  }
+  if (auto Unknown = UnknownOption(Arguments)) return "unknown option " + Shown(*Unknown);
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "--") return std::nullopt;
+    const std::string Name = Shown(Argument);
+    if (Name.size() == Argument.size()) continue;
+    // CLI11 would take the next argument instead.
+    if (Name.starts_with("--") && Name.size() + 1 == Argument.size()) {
+      return Name + " needs a value";
+    }
+    for (const char* Flag : {"--help", "--version", "--recursive", "--quiet", "-h", "-r", "-q"}) {
+      if (Name == Flag) return Name + " takes no value";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -187,15 +202,22 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
   if (auto Refusal = CheckBeforeParsing(Arguments)) return *Refusal;
   CliArguments Result;
   Parser Parsed(Result);
-  // CLI11 takes the arguments last first.
+  // CLI11 reads "[a,b]" as a list of files; a mark at the end keeps such a
+  // name whole, and comes off again below. CLI11 takes the arguments last first.
   std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend());
+  std::vector<std::string> Marked;
+  for (std::string& Argument : Reversed) {
+    if (Argument.size() > 1 && Argument.front() == '[' && Argument.back() == ']') {
+      Argument += ListMark;
+      Marked.push_back(Argument);
+    }
+  }
   try {
     Parsed.App.parse(Reversed);
   } catch (const CLI::ParseError& Error) {
-    // A request for help or the version wins over a missing or wrong value
-    // elsewhere, not over an argument that means nothing.
-    const bool Unknown =
-        dynamic_cast<const CLI::ExtrasError*>(&Error) != nullptr || !AllOptionsKnown(Arguments);
+    // A request for help or the version wins over what is missing (the
+    // files of "encrypt --help"), not over a wrong value or argument.
+    const bool Unknown = dynamic_cast<const CLI::RequiredError*>(&Error) == nullptr;
     if (!Unknown && std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end() &&
         std::find(Arguments.begin(), Arguments.end(), "--") == Arguments.end()) {
       Result = CliArguments{};
@@ -230,6 +252,12 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
   for (int Index = 0; Index < 4; ++Index) {
     if (Parsed.Verbs[Index] == Chosen) Result.Action = Actions[Index];
   }
+  const auto Unmark = [&Marked](std::string& Name) {
+    if (std::find(Marked.begin(), Marked.end(), Name) != Marked.end()) Name.pop_back();
+  };
+  for (std::string& File : Result.Files) Unmark(File);
+  Unmark(Parsed.KeyFileName);
+  Unmark(Parsed.NewKeyFileName);
   if (Parsed.KeyFile->count() > 0) Result.KeyFile = Parsed.KeyFileName;
   if (Parsed.NewKeyFile->count() > 0) Result.NewKeyFile = Parsed.NewKeyFileName;
   if (auto Refusal = CheckCombination(Result)) return *Refusal;

@@ -73,6 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"encrypt", "FILE", "--key-file"},
         std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--key-file", "KEYFILE",
                                  "FILE"},
+        // Options that do not go with the command, and "-" where it cannot stand.
+        std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--new-key-file", "KEYFILE",
+                                 "FILE"},
+        std::vector<std::string>{"cat", "-r", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "FILE", "-"},
+        std::vector<std::string>{"encrypt", "--key-file", "-", "-"},
+        std::vector<std::string>{"rekey", "--key-file", "KEYFILE", "--new-key-file", "KEYFILE",
+                                 "-"},
+        std::vector<std::string>{"rekey", "--key-file", "-", "--new-key-file", "-", "FILE"},
+        std::vector<std::string>{"encrypt", "--quiet=hunter2", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--key-file=", "hunter2", "FILE"},
+        std::vector<std::string>{"encrypt", "-- x", "--key-file", "KEYFILE", "FILE"},
         // No terminal to ask on and no key file.
         std::vector<std::string>{"encrypt", "FILE"}, std::vector<std::string>{"decrypt", "FILE"}));
 

@@ -112,6 +112,18 @@ TEST(CliRecursive, RekeysOnlyTheEncryptedFiles) {
   EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
 }
 
+// Names are taken as they are: CLI11 would read "[a,b]" as a list.
+TEST(CliNames, TakesANameInBracketsAsOneFile) {
+  TempFolder Folder;
+  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "[a,b]", "brackets");
+  const CliRun Run = RunCli({"encrypt", "--key-file", Folder / "key", "--", Folder / "[a,b]"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(ReadBytes(Folder / "[a,b].qnm"), ReferenceEncryptedFile(Key, "brackets"));
+  const CliRun Relative = RunCli({"cat", "--key-file", Folder / "key", Folder / "[a,b].qnm"});
+  EXPECT_EQ(Relative.Out, "brackets");
+}
+
 // -q: nothing on success, the failures still.
 TEST(CliQuiet, ShowsOnlyTheErrors) {
   TempFolder Folder;
