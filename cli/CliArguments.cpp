@@ -1,122 +1,267 @@
 #include "CliArguments.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+#include <algorithm>
 
 namespace quenmire {
 
 namespace {
 
-const std::string KeyFileOption = "--key-file";
-const std::string JobsOption = "--jobs";
+// Put after a file name that CLI11 would otherwise split (see ParseArguments).
+constexpr char ListMark = '\x01';
+
 // More threads than any machine has cores is a typing error.
 constexpr unsigned MaxJobs = 4096;
 
-// The count of -j / --jobs: a whole number from 1 to MaxJobs.
-std::optional<unsigned> ParseJobs(const std::string& Text) {
-  unsigned Count = 0;
-  const char* End = Text.data() + Text.size();
-  const auto [Stop, Error] = std::from_chars(Text.data(), End, Count);
-  if (Error != std::errc() || Stop != End || Count < 1 || Count > MaxJobs) return std::nullopt;
-  return Count;
+const char* const Description =
+    "Encrypts and decrypts files in place with the Serpent cipher.\n"
+    "encrypt replaces FILE by its encrypted form FILE.qnm; decrypt turns FILE.qnm\n"
+    "back into FILE; rekey gives FILE.qnm a new key; cat shows FILE.qnm's contents\n"
+    "on standard output and writes nothing to disk. With \"-\" as the only FILE,\n"
+    "encrypt and decrypt read standard input and write standard output.\n"
+    "\n"
+    "The key (1 to 32 characters) is asked for on the terminal with echo off,\n"
+    "twice for a new key. It is never taken from the command line.";
+
+const char* const Footer =
+    "Prints the new name of each file done on standard output (not with cat or\n"
+    "\"-\"), and a message for each file refused or failed on standard error.\n"
+    "Exit status: 0 every file done, 1 a file refused or failed, 2 usage error.\n";
+
+// The verbs and their options; the parsed values go to Result.
+struct Parser {
+  CLI::App App{Description, "quenmire-cli"};
+  CLI::App* Verbs[4] = {};
+  CLI::Option* Help = nullptr;
+  CLI::Option* Version = nullptr;
+  CLI::Option* KeyFile = nullptr;
+  CLI::Option* NewKeyFile = nullptr;
+  CLI::Option* Recursive = nullptr;
+  std::string KeyFileName, NewKeyFileName;
+  bool HelpAsked = false, VersionAsked = false;
+
+  explicit Parser(CliArguments& Result) {
+    App.set_help_flag();
+    App.footer(Footer);
+    App.require_subcommand(0, 1);
+    Help = App.add_flag("-h,--help", HelpAsked, "show this text (after a command: that command's)");
+    Version = App.add_flag("--version", VersionAsked, "show the version");
+    const struct {
+      const char* Name;
+      const char* Text;
+    } VerbTexts[] = {
+        {"encrypt", "encrypt each FILE into FILE.qnm (\"-\": standard input to output)"},
+        {"decrypt", "decrypt each FILE.qnm into FILE (\"-\": standard input to output)"},
+        {"cat", "decrypt each FILE.qnm to standard output, writing nothing to disk"},
+        {"rekey", "give each FILE.qnm a new key, under the same name"}};
+    for (int Index = 0; Index < 4; ++Index) {
+      CLI::App* Verb = App.add_subcommand(VerbTexts[Index].Name, VerbTexts[Index].Text);
+      Verb->fallthrough();
+      Verb->set_help_flag();
+      Verb->add_option("FILE", Result.Files, "the files (folders with -r)")->required();
+      Verbs[Index] = Verb;
+    }
+    KeyFile = App.add_option("--key-file", KeyFileName,
+                             "read the key from FILE (its text as UTF-8, one trailing newline "
+                             "removed); \"-\" reads standard input")
+                  ->type_name("FILE");
+    NewKeyFile = App.add_option("--new-key-file", NewKeyFileName,
+                                "rekey: read the new key from FILE, as --key-file")
+                     ->type_name("FILE");
+    App.add_option("-j,--jobs", Result.Jobs, "use N worker threads, 1 to 4096 (default: all cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, MaxJobs).description(""));
+    Recursive = App.add_flag("-r,--recursive", Result.Recursive,
+                             "encrypt, decrypt, rekey: every file under each folder given");
+    App.add_flag("-q,--quiet", Result.Quiet, "no progress and no names, only errors");
+    // Each option once: a second one is more likely a mistake than a wish.
+    for (CLI::Option* Option : App.get_options()) {
+      Option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    }
+  }
+};
+
+// An argument that may hold a key after its "=" is shown only up to it.
+std::string Shown(const std::string& Argument) {
+  return Argument.substr(0, Argument.find('='));
+}
+
+// CLI11's text of a refusal with the value of every "--name=value" and every
+// word that is no option taken out: any of them could be a key.
+std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string>& Arguments) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&Error) != nullptr) {
+    for (const std::string& Argument : Arguments) {
+      if (Argument.size() > 1 && Argument.front() == '-' && Argument != "--") {
+        return "unknown option " + Shown(Argument);
+      }
+    }
+    return "unknown command: the first word must be encrypt, decrypt, cat or rekey";
+  }
+  if (dynamic_cast<const CLI::ValidationError*>(&Error) != nullptr ||
+      dynamic_cast<const CLI::ConversionError*>(&Error) != nullptr) {
+    return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
+  }
+  std::string Text = Error.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&Error) != nullptr &&
+      Text.find("FILE") != std::string::npos) {
+    return "no file given";
+  }
+  for (const std::string& Argument : Arguments) {
+    const std::string::size_type Equals = Argument.find('=');
+    if (Equals == std::string::npos || Equals + 1 == Argument.size()) continue;
+    const std::string Value = Argument.substr(Equals + 1);
+    for (std::string::size_type At = Text.find(Value); At != std::string::npos;
+         At = Text.find(Value)) {
+      Text.replace(At, Value.size(), "…");
+    }
+  }
+  return Text;
+}
+
+// The checks that CLI11 cannot express: which options go with which verb,
+// and where "-" may stand.
+std::optional<std::string> CheckCombination(const CliArguments& Result) {
+  const bool Filter =
+      std::find(Result.Files.begin(), Result.Files.end(), "-") != Result.Files.end();
+  if (Result.KeyFile && Result.KeyFile->empty()) return "--key-file needs a file name";
+  if (Result.NewKeyFile && Result.NewKeyFile->empty()) return "--new-key-file needs a file name";
+  if (Result.NewKeyFile && Result.Action != CliAction::Rekey) {
+    return "--new-key-file goes only with rekey";
+  }
+  if (Result.Recursive && Result.Action == CliAction::Cat)
+    return "-r/--recursive does not go with cat";
+  if (Filter) {
+    if (Result.Action == CliAction::Rekey) return "rekey takes files, not \"-\"";
+    if (Result.Files.size() != 1) return "\"-\" must be the only file";
+    if (Result.Recursive) return "-r/--recursive does not go with \"-\"";
+    if (Result.KeyFile == "-") {
+      return "standard input holds the data: give the key with --key-file FILE or on the terminal";
+    }
+  }
+  if (Result.KeyFile == "-" && Result.NewKeyFile == "-") {
+    return "--key-file and --new-key-file cannot both read standard input";
+  }
+  return std::nullopt;
+}
+
+// The first argument that looks like an option but names none of ours (a
+// short one must be a group of -h, -r, -q, perhaps ending in -j and its
+// number), if any. CLI11 would take some of them ("-- x") for files.
+std::optional<std::string> UnknownOption(const std::vector<std::string>& Arguments) {
+  static const std::vector<std::string> Long = {
+      "--help", "--version", "--key-file", "--new-key-file", "--jobs", "--recursive", "--quiet"};
+  static const std::vector<std::string> TakesValue = {"--key-file", "--new-key-file", "--jobs",
+                                                      "-j"};
+  for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
+    const std::string& Argument = Arguments[Index];
+    if (Argument == "--") return std::nullopt;
+    if (Argument.size() < 2 || Argument.front() != '-') continue;
+    if (Argument.starts_with("--")) {
+      if (std::find(Long.begin(), Long.end(), Shown(Argument)) == Long.end()) return Argument;
+    } else {
+      const std::string Group = Argument.substr(1, Argument.find('j') - 1);
+      if (Group.find_first_not_of("hrq") != std::string::npos) return Argument;
+    }
+    const bool Value =
+        std::find(TakesValue.begin(), TakesValue.end(), Argument) != TakesValue.end();
+    if (Value) ++Index;
+  }
+  return std::nullopt;
+}
+
+// Refusals that CLI11 would not make: an unknown option it would take for a
+// file, and a flag with a value (CLI11 takes "--quiet=false").
+std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Arguments) {
+  // CLI11 ends the options at "--" only after the command word.
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "encrypt" || Argument == "decrypt" || Argument == "cat" ||
+        Argument == "rekey") {
+      break;
+    }
+    if (Argument == "--") return std::string("\"--\" must come after the command word");
+  }
+  if (auto Unknown = UnknownOption(Arguments)) return "unknown option " + Shown(*Unknown);
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "--") return std::nullopt;
+    const std::string Name = Shown(Argument);
+    if (Name.size() == Argument.size()) continue;
+    // CLI11 would take the next argument instead.
+    if (Name.starts_with("--") && Name.size() + 1 == Argument.size()) {
+      return Name + " needs a value";
+    }
+    for (const char* Flag : {"--help", "--version", "--recursive", "--quiet", "-h", "-r", "-q"}) {
+      if (Name == Flag) return Name + " takes no value";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::string>& Arguments) {
+  if (auto Refusal = CheckBeforeParsing(Arguments)) return *Refusal;
   CliArguments Result;
-  std::optional<std::string> Command;
-  bool Help = false;
-  bool Version = false;
-  bool OptionsEnded = false;
-
-  for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
-    const std::string& Argument = Arguments[Index];
-    const bool IsOption = !OptionsEnded && Argument.size() > 1 && Argument.front() == '-';
-    if (!IsOption) {
-      if (!Command) {
-        Command = Argument;
-      } else {
-        Result.Files.push_back(Argument);
-      }
-      continue;
-    }
-    if (Argument == "--") {
-      OptionsEnded = true;
-    } else if (Argument == "--help" || Argument == "-h") {
-      Help = true;
-    } else if (Argument == "--version") {
-      Version = true;
-    } else if (Argument == KeyFileOption || Argument.starts_with(KeyFileOption + "=")) {
-      if (Result.KeyFile) return std::string("--key-file given twice");
-      if (Argument == KeyFileOption) {
-        if (Index + 1 == Arguments.size()) return std::string("--key-file needs a file name");
-        Result.KeyFile = Arguments[++Index];
-      } else {
-        Result.KeyFile = Argument.substr(KeyFileOption.size() + 1);
-      }
-      if (Result.KeyFile->empty()) return std::string("--key-file needs a file name");
-    } else if (Argument == "-j" || Argument == JobsOption || Argument.starts_with("-j") ||
-               Argument.starts_with(JobsOption + "=")) {
-      std::string Count;
-      if (Argument == "-j" || Argument == JobsOption) {
-        if (Index + 1 == Arguments.size()) return Argument + " needs a number of threads";
-        Count = Arguments[++Index];
-      } else {
-        Count = Argument.starts_with("-j") ? Argument.substr(2)
-                                           : Argument.substr(JobsOption.size() + 1);
-      }
-      const std::optional<unsigned> Jobs = ParseJobs(Count);
-      if (!Jobs) {
-        return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
-      }
-      Result.Jobs = *Jobs;
-    } else {
-      return "unknown option " + Argument.substr(0, Argument.find('='));
+  Parser Parsed(Result);
+  // CLI11 reads "[a,b]" as a list of files; a mark at the end keeps such a
+  // name whole, and comes off again below. CLI11 takes the arguments last first.
+  std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend());
+  std::vector<std::string> Marked;
+  for (std::string& Argument : Reversed) {
+    if (Argument.size() > 1 && Argument.front() == '[' && Argument.back() == ']') {
+      Argument += ListMark;
+      Marked.push_back(Argument);
     }
   }
-
-  if (Help) {
+  try {
+    Parsed.App.parse(Reversed);
+  } catch (const CLI::ParseError& Error) {
+    // A request for help or the version wins over what is missing (the
+    // files of "encrypt --help"), not over a wrong value or argument.
+    const bool Unknown = dynamic_cast<const CLI::RequiredError*>(&Error) == nullptr;
+    if (!Unknown && std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end() &&
+        std::find(Arguments.begin(), Arguments.end(), "--") == Arguments.end()) {
+      Result = CliArguments{};
+      Result.Action = CliAction::Version;
+      return Result;
+    }
+    if (!Unknown && std::any_of(Arguments.begin(), Arguments.end(),
+                                [](const std::string& A) { return A == "-h" || A == "--help"; })) {
+      Result = CliArguments{};
+      Result.HelpText = Parsed.App.help();
+      return Result;
+    }
+    return SafeText(Error, Arguments);
+  }
+  CLI::App* Chosen = nullptr;
+  for (int Index = 0; Index < 4; ++Index) {
+    if (Parsed.Verbs[Index]->parsed()) Chosen = Parsed.Verbs[Index];
+  }
+  if (Parsed.Help->count() > 0) {
     Result.Action = CliAction::Help;
+    Result.HelpText = Chosen != nullptr ? Chosen->help() : Parsed.App.help();
+    Result.Files.clear();
     return Result;
   }
-  if (Version) {
+  if (Parsed.Version->count() > 0) {
     Result.Action = CliAction::Version;
     return Result;
   }
-  if (!Command) return std::string("no command given (encrypt or decrypt)");
-  if (*Command == "encrypt") {
-    Result.Action = CliAction::Encrypt;
-  } else if (*Command == "decrypt") {
-    Result.Action = CliAction::Decrypt;
-  } else {
-    // Not repeated: it could be a key typed in the wrong place.
-    return std::string("unknown command: the first word must be encrypt or decrypt");
+  if (Chosen == nullptr) return std::string("no command given (encrypt, decrypt, cat or rekey)");
+  const CliAction Actions[4] = {CliAction::Encrypt, CliAction::Decrypt, CliAction::Cat,
+                                CliAction::Rekey};
+  for (int Index = 0; Index < 4; ++Index) {
+    if (Parsed.Verbs[Index] == Chosen) Result.Action = Actions[Index];
   }
-  if (Result.Files.empty()) return std::string("no file given");
+  const auto Unmark = [&Marked](std::string& Name) {
+    if (std::find(Marked.begin(), Marked.end(), Name) != Marked.end()) Name.pop_back();
+  };
+  for (std::string& File : Result.Files) Unmark(File);
+  Unmark(Parsed.KeyFileName);
+  Unmark(Parsed.NewKeyFileName);
+  if (Parsed.KeyFile->count() > 0) Result.KeyFile = Parsed.KeyFileName;
+  if (Parsed.NewKeyFile->count() > 0) Result.NewKeyFile = Parsed.NewKeyFileName;
+  if (auto Refusal = CheckCombination(Result)) return *Refusal;
   return Result;
-}
-
-std::string UsageText() {
-  return "Usage: quenmire-cli encrypt [--key-file FILE] [-j N] FILE...\n"
-         "       quenmire-cli decrypt [--key-file FILE] [-j N] FILE...\n"
-         "\n"
-         "Encrypts or decrypts each FILE in place with the Serpent cipher.\n"
-         "encrypt replaces FILE by its encrypted form, named FILE.qnm;\n"
-         "decrypt turns FILE.qnm back into FILE.\n"
-         "\n"
-         "The key (1 to 32 characters) is asked for on the terminal, twice when\n"
-         "encrypting, with echo off. It is never taken from the command line.\n"
-         "\n"
-         "Options:\n"
-         "  --key-file FILE  read the key from FILE instead (its text as UTF-8,\n"
-         "                   one trailing newline removed); \"-\" reads standard input\n"
-         "  -j, --jobs N     use N worker threads (default: all cores)\n"
-         "  --help           show this text\n"
-         "  --version        show the version\n"
-         "\n"
-         "Prints the new name of each file done on standard output, and a message\n"
-         "for each file refused or failed on standard error.\n"
-         "Exit status: 0 every file done, 1 a file refused or failed, 2 usage error.\n";
 }
 
 }  // namespace quenmire

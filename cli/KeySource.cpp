@@ -93,11 +93,16 @@ class EchoOff {
   struct sigaction Previous_[RestoredSignalCount] {};
 };
 
-bool AskOnce(int Fd, const char* Prompt, std::string& Key) {
-  if (::write(Fd, Prompt, std::strlen(Prompt)) < 0) return false;
+bool AskOnce(int Fd, const std::string& Prompt, std::string& Key) {
+  if (::write(Fd, Prompt.data(), Prompt.size()) < 0) return false;
   if (!ReadText(Fd, Key, true)) return false;
   RemoveOneNewline(Key);
   return true;
+}
+
+std::string LowerFirst(std::string Text) {
+  if (!Text.empty() && Text.front() >= 'A' && Text.front() <= 'Z') Text.front() += 'a' - 'A';
+  return Text;
 }
 
 std::string TerminalError(int Error) {
@@ -122,7 +127,7 @@ KeyReading ReadKeyFile(const std::string& Path) {
   return Reading;
 }
 
-KeyReading AskKeyOnTerminal(bool AskTwice) {
+KeyReading AskKeyOnTerminal(bool AskTwice, const std::string& Prompt) {
   KeyReading Reading;
   const int Fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) {
@@ -133,13 +138,13 @@ KeyReading AskKeyOnTerminal(bool AskTwice) {
     EchoOff Quiet(Fd);
     if (!Quiet.Active()) {
       Reading.Result = KeyReading::Outcome::NoTerminal;
-    } else if (!AskOnce(Fd, "Key: ", Reading.Key)) {
+    } else if (!AskOnce(Fd, Prompt + ": ", Reading.Key)) {
       Reading.Error = TerminalError(errno);
     } else if (!AskTwice) {
       Reading.Result = KeyReading::Outcome::Read;
     } else {
       std::string Again;
-      if (!AskOnce(Fd, "Repeat key: ", Again)) {
+      if (!AskOnce(Fd, "Repeat " + LowerFirst(Prompt) + ": ", Again)) {
         Reading.Error = TerminalError(errno);
       } else {
         Reading.Result =

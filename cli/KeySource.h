@@ -21,8 +21,9 @@ struct KeyReading {
 KeyReading ReadKeyFile(const std::string& Path);
 
 // Asks for the key on the controlling terminal with echo off; when
-// AskTwice, asks again and accepts only the same text twice.
-KeyReading AskKeyOnTerminal(bool AskTwice);
+// AskTwice, asks again and accepts only the same text twice. Prompt names
+// the key ("Key", "New key").
+KeyReading AskKeyOnTerminal(bool AskTwice, const std::string& Prompt = "Key");
 
 // Overwrites the key's characters before the memory is given back.
 void WipeKey(std::string& Key);

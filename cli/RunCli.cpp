@@ -1,17 +1,23 @@
 #include "RunCli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CliArguments.h"
 #include "FileCommands.h"
+#include "FileTree.h"
+#include "FormatFacts.h"
 #include "KeySource.h"
 #include "OneLineMessage.h"
 #include "ProgramVersion.h"
+#include "SecureWipe.h"
 #include "TerminalProgress.h"
 
 namespace quenmire {
@@ -32,33 +38,219 @@ int UsageError(const std::string& Text) {
   return ExitUsage;
 }
 
-// Runs the command on one file and reports it. Returns true when it was done
-// without any failure or warning.
-bool ProcessFile(CliAction Action, const std::string& Path, const std::string& Key, unsigned Jobs) {
-  std::unique_ptr<TerminalProgress> Progress;
-  CommandHooks Hooks;
-  Hooks.Workers = Jobs;
-  // The path's bytes as they are: the name is the program's own pattern.
-  Hooks.RemovedTemporary = [](const std::string& Removed) {
-    PrintError("removed \"" + Removed + "\", an unfinished file that an interrupted command left");
-  };
-  if (isatty(STDERR_FILENO)) {
-    Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path);
-    Hooks.Display = Progress.get();
-    Hooks.SetFullDecryption = [&Progress](bool On) { Progress->SetDecryptDisplay(On); };
-  }
-  const CommandResult Result =
-      Action == CliAction::Encrypt ? EncryptFile(Path, Key, Hooks) : DecryptFile(Path, Key, Hooks);
-  if (Progress) Progress->Finish();
+bool IsEncryptedName(const std::string& Name) {
+  return Name.ends_with(EncryptedExtension);
+}
 
-  if (Result.Succeeded()) {
-    std::fputs((Result.NewPath + "\n").c_str(), stdout);
-    std::fflush(stdout);
+bool IsPlainName(const std::string& Name) {
+  return !IsEncryptedName(Name);
+}
+
+// The keys a command needs, wiped when the command is over.
+struct Keys {
+  std::string Key;     // the key (rekey: the old one)
+  std::string NewKey;  // rekey: the new one
+  Keys() = default;
+  Keys(const Keys&) = delete;
+  Keys& operator=(const Keys&) = delete;
+  ~Keys() {
+    WipeKey(Key);
+    WipeKey(NewKey);
   }
-  if (!Result.Message.empty()) {
-    std::fputs((Path + ": " + OneLineMessage(Result.Message) + "\n").c_str(), stderr);
+};
+
+// Reads one key from its file or the terminal. Returns 0 when it was read,
+// or the exit status after the message.
+int ReadOneKey(const std::optional<std::string>& File, bool AskTwice, const std::string& Prompt,
+               std::string& Key) {
+  KeyReading Reading = File ? ReadKeyFile(*File) : AskKeyOnTerminal(AskTwice, Prompt);
+  switch (Reading.Result) {
+    case KeyReading::Outcome::Read: break;
+    case KeyReading::Outcome::NoTerminal:
+      return UsageError("no terminal to ask for the key on; give it with --key-file FILE" +
+                        std::string(Prompt == "New key" ? " and --new-key-file FILE" : ""));
+    case KeyReading::Outcome::Mismatch:
+      PrintError("the two keys differ; nothing was done");
+      return ExitFailed;
+    case KeyReading::Outcome::Failed:
+      PrintError(Reading.Error + "; nothing was done");
+      return ExitFailed;
   }
-  return Result.Succeeded() && Result.Message.empty();
+  Key.assign(Reading.Key);
+  WipeKey(Reading.Key);
+  return ExitDone;
+}
+
+int ReadKeys(const CliArguments& Options, Keys& Read) {
+  if (Options.Action != CliAction::Rekey) {
+    return ReadOneKey(Options.KeyFile, Options.Action == CliAction::Encrypt, "Key", Read.Key);
+  }
+  if (const int Status = ReadOneKey(Options.KeyFile, false, "Old key", Read.Key); Status != 0) {
+    return Status;
+  }
+  return ReadOneKey(Options.NewKeyFile, true, "New key", Read.NewKey);
+}
+
+// What one run over its files did, for the summary of -r.
+struct Tally {
+  std::size_t Done = 0, Failed = 0, Skipped = 0;
+};
+
+std::uint64_t SizeOf(const std::string& Path) {
+  struct stat Status {};
+  return ::lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode)
+             ? static_cast<std::uint64_t>(Status.st_size)
+             : 0;
+}
+
+class Runner {
+ public:
+  Runner(const CliArguments& Options, const Keys& Read) : Options_(Options), Keys_(Read) {}
+
+  // Runs the command on one file and reports it: the new name on standard
+  // output, and its messages (refusals, failures, warnings, notes) on
+  // standard error after the name. Returns true when it was done without any
+  // failure or warning.
+  bool ProcessFile(const std::string& Path) {
+    // Taken before: the name is gone once the command is done.
+    const std::uint64_t Size = SizeOf(Path);
+    std::unique_ptr<TerminalProgress> Progress;
+    CommandHooks Hooks;
+    Hooks.Workers = Options_.Jobs;
+    // The path's bytes as they are: the name is the program's own pattern.
+    Hooks.RemovedTemporary = [](const std::string& Removed) {
+      PrintError("removed \"" + Removed + "\", an unfinished file that an interrupted command left");
+    };
+    const bool ToFiles = Options_.Action != CliAction::Cat;
+    if (ToFiles && !Options_.Quiet && isatty(STDERR_FILENO)) {
+      Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path, Size, &Run_);
+      Hooks.Display = Progress.get();
+      Hooks.SetFullDecryption = [&Progress](bool On) { Progress->SetDecryptDisplay(On); };
+    }
+    const CommandResult Result = Run(Path, Hooks);
+    if (Progress) Progress->Finish();
+    Run_.DoneBytes += Size;
+
+    if (Result.Succeeded() && ToFiles && !Options_.Quiet) PrintName(Result.NewPath);
+    ReportMessages(Path, Result);
+    return Result.Succeeded() && Result.Message.empty();
+  }
+
+  // Standard input to standard output.
+  bool ProcessStream() {
+    CommandHooks Hooks;
+    Hooks.Workers = Options_.Jobs;
+    const CommandResult Result = Options_.Action == CliAction::Encrypt
+                                     ? EncryptStream(STDIN_FILENO, STDOUT_FILENO, Keys_.Key, Hooks)
+                                     : DecryptStream(STDIN_FILENO, STDOUT_FILENO, Keys_.Key, Hooks);
+    ReportMessages("-", Result);
+    return Result.Succeeded() && Result.Message.empty();
+  }
+
+  RunProgress& Progress() { return Run_; }
+  bool OutputFailed() const { return OutputFailed_; }
+
+ private:
+  CommandResult Run(const std::string& Path, const CommandHooks& Hooks) {
+    switch (Options_.Action) {
+      case CliAction::Encrypt: return EncryptFile(Path, Keys_.Key, Hooks);
+      case CliAction::Decrypt: return DecryptFile(Path, Keys_.Key, Hooks);
+      case CliAction::Rekey: return RekeyFile(Path, Keys_.Key, Keys_.NewKey, Hooks);
+      default: return CatFile(Path, Keys_.Key, STDOUT_FILENO, Hooks);
+    }
+  }
+
+  void PrintName(const std::string& Name) {
+    if (OutputFailed_) return;
+    if (std::fputs((Name + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+      const int Error = errno;
+      OutputFailed_ = true;
+      PrintError(std::string("cannot write to standard output: ") + std::strerror(Error) +
+                 "; the files go on being processed");
+    }
+  }
+
+  // The messages that come with a file's result, one line each.
+  static void ReportMessages(const std::string& Path, const CommandResult& Result) {
+    if (!Result.Message.empty()) {
+      std::fputs((Path + ": " + OneLineMessage(Result.Message) + "\n").c_str(), stderr);
+    }
+  }
+
+  const CliArguments& Options_;
+  const Keys& Keys_;
+  RunProgress Run_;
+  bool OutputFailed_ = false;
+};
+
+// The files of the run: the arguments, and with -r what lies under the
+// folders among them.
+std::vector<TreeEntry> FilesOfRun(const CliArguments& Options) {
+  std::vector<TreeEntry> Entries;
+  const auto Take = Options.Action == CliAction::Encrypt ? IsPlainName : IsEncryptedName;
+  for (const std::string& Path : Options.Files) {
+    struct stat Status {};
+    if (Options.Recursive && ::lstat(Path.c_str(), &Status) == 0 && S_ISDIR(Status.st_mode)) {
+      std::vector<TreeEntry> Under = ListTree(Path, Take);
+      Entries.insert(Entries.end(), Under.begin(), Under.end());
+    } else {
+      Entries.push_back({Path, {}});
+    }
+  }
+  return Entries;
+}
+
+const char* DoneWord(CliAction Action) {
+  switch (Action) {
+    case CliAction::Encrypt: return "encrypted";
+    case CliAction::Decrypt: return "decrypted";
+    default: return "given a new key";
+  }
+}
+
+std::string Count(std::size_t Number, const char* One, const char* Many) {
+  return std::to_string(Number) + " " + (Number == 1 ? One : Many);
+}
+
+int RunFiles(const CliArguments& Options, const Keys& Read) {
+  Runner Files(Options, Read);
+  const std::vector<TreeEntry> Entries = FilesOfRun(Options);
+  Tally Counts;
+  for (const TreeEntry& Entry : Entries) {
+    if (Entry.Skipped.empty()) {
+      ++Files.Progress().FileCount;
+      Files.Progress().TotalBytes += SizeOf(Entry.Path);
+    }
+  }
+  for (const TreeEntry& Entry : Entries) {
+    if (!Entry.Skipped.empty()) {
+      // A folder that cannot be read is a failure; a file left alone is not.
+      const bool Failure = Entry.Skipped.starts_with("cannot");
+      if (Failure) {
+        ++Counts.Failed;
+      } else {
+        ++Counts.Skipped;
+      }
+      if (Failure || !Options.Quiet) {
+        std::fputs((Entry.Path + ": " + Entry.Skipped + "\n").c_str(), stderr);
+      }
+      continue;
+    }
+    ++Files.Progress().FileNumber;
+    if (Files.ProcessFile(Entry.Path)) {
+      ++Counts.Done;
+    } else {
+      ++Counts.Failed;
+    }
+  }
+  if (Options.Recursive && !Options.Quiet) {
+    std::fputs(("quenmire-cli: " + Count(Counts.Done, "file ", "files ") +
+                DoneWord(Options.Action) + ", " + Count(Counts.Failed, "failed", "failed") + ", " +
+                Count(Counts.Skipped, "skipped", "skipped") + "\n")
+                   .c_str(),
+               stderr);
+  }
+  return Counts.Failed == 0 && !Files.OutputFailed() ? ExitDone : ExitFailed;
 }
 
 }  // namespace
@@ -69,34 +261,35 @@ int RunCli(int ArgumentCount, char** Arguments) {
   if (const auto* Error = std::get_if<std::string>(&Parsed)) return UsageError(*Error);
   const CliArguments& Options = std::get<CliArguments>(Parsed);
   if (Options.Action == CliAction::Help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs(Options.HelpText.c_str(), stdout);
     return ExitDone;
   }
   if (Options.Action == CliAction::Version) {
     std::printf("quenmire-cli %s\n", quenmire::ProgramVersion);
     return ExitDone;
   }
+  // A closed standard output is a write error with a message, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
 
-  KeyReading Reading = Options.KeyFile ? ReadKeyFile(*Options.KeyFile)
-                                       : AskKeyOnTerminal(Options.Action == CliAction::Encrypt);
-  switch (Reading.Result) {
-    case KeyReading::Outcome::Read: break;
-    case KeyReading::Outcome::NoTerminal:
-      return UsageError("no terminal to ask for the key on; give it with --key-file FILE");
-    case KeyReading::Outcome::Mismatch:
-      PrintError("the two keys differ; nothing was done");
-      return ExitFailed;
-    case KeyReading::Outcome::Failed:
-      PrintError(Reading.Error + "; nothing was done");
-      return ExitFailed;
+  const bool Stream = Options.Files.size() == 1 && Options.Files.front() == "-";
+  if (Stream && isatty(STDIN_FILENO)) {
+    return UsageError(
+        "standard input is a terminal: give the data through a pipe or a "
+        "redirection");
+  }
+  if (Stream && Options.Action == CliAction::Encrypt && isatty(STDOUT_FILENO)) {
+    return UsageError(
+        "standard output is a terminal: redirect the encrypted data to a file or "
+        "a pipe");
   }
 
-  bool AllDone = true;
-  for (const std::string& Path : Options.Files) {
-    if (!ProcessFile(Options.Action, Path, Reading.Key, Options.Jobs)) AllDone = false;
+  Keys Read;
+  if (const int Status = ReadKeys(Options, Read); Status != ExitDone) return Status;
+  if (Stream) {
+    Runner Filter(Options, Read);
+    return Filter.ProcessStream() ? ExitDone : ExitFailed;
   }
-  WipeKey(Reading.Key);
-  return AllDone ? ExitDone : ExitFailed;
+  return RunFiles(Options, Read);
 }
 
 }  // namespace quenmire

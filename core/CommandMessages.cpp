@@ -133,7 +133,7 @@ CommandResult OriginalNotRemovedResult(const std::string& Path, const std::strin
 CommandResult DoneResult(CommandKind Kind, const std::string& NewPath) {
   CommandResult Result;
   Result.Status =
-      Kind == CommandKind::Encrypt ? CommandStatus::Encrypted : CommandStatus::Decrypted;
+      Kind == CommandKind::Decrypt ? CommandStatus::Decrypted : CommandStatus::Encrypted;
   Result.NewPath = NewPath;
   return Result;
 }

@@ -9,7 +9,9 @@
 
 namespace quenmire {
 
-enum class CommandKind { Encrypt, Decrypt };
+// Rekey replaces an encrypted file's key; its texts are those of Decrypt
+// for the old key, and it ends as an Encrypted result.
+enum class CommandKind { Encrypt, Decrypt, Rekey };
 
 CommandResult NoFileResult(CommandKind Kind);
 CommandResult BadFileResult();

@@ -61,5 +61,24 @@ CommandResult EncryptFile(const std::string& Path, const std::string& Key,
                           const CommandHooks& Hooks = {});
 CommandResult DecryptFile(const std::string& Path, const std::string& Key,
                           const CommandHooks& Hooks = {});
+// Replaces the key of the encrypted file Path (".qnm") by NewKey, in one
+// pass and under the same name; a wrong OldKey is refused before anything is
+// written. Ends as Encrypted with NewPath the same path.
+CommandResult RekeyFile(const std::string& Path, const std::string& OldKey,
+                        const std::string& NewKey, const CommandHooks& Hooks = {});
+
+// The commands that write to a descriptor and leave files as they are; a
+// success is Decrypted or Encrypted with NewPath "-".
+// Decrypts the encrypted file Path to OutFd after testing the key on its
+// first 40 bytes: its exact contents where its plain length is recorded.
+CommandResult CatFile(const std::string& Path, const std::string& Key, int OutFd,
+                      const CommandHooks& Hooks = {});
+// Encrypts everything read from InFd to OutFd: the bytes of an encrypted file.
+CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
+                            const CommandHooks& Hooks = {});
+// Decrypts an encrypted file read from InFd to OutFd (its padded contents),
+// after testing the key on the first 40 bytes, before anything is written.
+CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
+                            const CommandHooks& Hooks = {});
 
 }  // namespace quenmire

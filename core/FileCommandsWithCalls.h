@@ -19,6 +19,9 @@ inline constexpr std::size_t DefaultChunkSize = std::size_t{4} << 20;
 CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls,
                               std::size_t ChunkSize = DefaultChunkSize);
+CommandResult RekeyFileWith(const std::string& Path, const std::string& OldKey,
+                            const std::string& NewKey, const CommandHooks& Hooks,
+                            const FileSystemCalls& Calls, std::size_t ChunkSize = DefaultChunkSize);
 CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls,
                               std::size_t ChunkSize = DefaultChunkSize);

@@ -20,6 +20,7 @@
 #include "OriginalRemoval.h"
 #include "PieceStream.h"
 #include "PlainLength.h"
+#include "RekeyStream.h"
 #include "SecureWipe.h"
 #include "StaleTemporaries.h"
 #include "clsSerpent.h"
@@ -112,9 +113,12 @@ void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Call
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls) {
   const std::string& Path = Request.Path;
-  const bool Decrypting = Request.Kind == CommandKind::Decrypt;
+  const bool Rekeying = Request.Kind == CommandKind::Rekey;
+  const bool Decrypting = Request.Kind == CommandKind::Decrypt || Rekeying;
   std::string Key(Request.KeyBytes);  // the engine takes a std::string
   WipeOnExit<std::string> WipeKey(Key);
+  std::string NewKey(Request.NewKeyBytes);
+  WipeOnExit<std::string> WipeNewKey(NewKey);
 
   OpenedFile File(Calls);
   OpenedFile::Step FailedStep{};
@@ -133,8 +137,13 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     return FailedResult("Cannot move the result to another folder", EXDEV, Path);
   }
   const auto Size = static_cast<std::uint64_t>(File.Identity().st_size);
-  const std::uint64_t Expected = ResultLength(Request.Kind, Key.size(), Size);
-  if (auto Refusal = CheckRoom(File.FolderFd(), Expected, Path, Calls)) return *Refusal;
+  std::uint64_t Expected = ResultLength(Request.Kind, Key.size(), Size);
+  // A rekey's result is at most the contents after the old key, under the new key.
+  const std::uint64_t Room =
+      Rekeying ? CipherStream::EncryptedLength(NewKey.size() + Size - std::min<std::uint64_t>(
+                                                                           Key.size(), Size))
+               : Expected;
+  if (auto Refusal = CheckRoom(File.FolderFd(), Room, Path, Calls)) return *Refusal;
 
   if (Hooks.AboutToRead) Hooks.AboutToRead();
   try {
@@ -167,7 +176,23 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     int Error = 0;
     DecryptedTail Tail;
     StreamEnd End{};
-    {
+    if (Rekeying) {
+      // The new key's stream reports nothing: the progress is the old one's.
+      clsSerpent NewEngine;
+      NewEngine.SetWorkers(Hooks.Workers);
+      FullDecryptionScope Scope(Hooks.SetFullDecryption);
+      const RekeyOutcome Outcome =
+          RekeyPieces(Engine, Key, NewEngine, NewKey, Prefix, Size,
+                      RecordedPlainLength(File.FileFd(), Calls), File.FileFd(), Result.Fd(),
+                      Request.ChunkSize, Calls);
+      End = Outcome.Result;
+      Error = Outcome.Error;
+      Written = Outcome.Written;
+      Expected = CipherStream::EncryptedLength(NewKey.size() + Outcome.Kept);
+      if (End == StreamEnd::Done && Written == Expected) {
+        RecordPlainLength(Result.Fd(), Outcome.Kept, Calls);
+      }
+    } else {
       std::optional<FullDecryptionScope> Scope;
       if (Decrypting) Scope.emplace(Hooks.SetFullDecryption);
       CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
@@ -185,7 +210,9 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
         return Abandon(FailedResult("Cannot write the new contents", Error, Path), Result, Folder);
     }
     if (Written != Expected) return Abandon(NoCipherResult(Path), Result, Folder);
-    if (!Decrypting) {
+    if (Rekeying) {
+      // Recorded above, with the length carried over.
+    } else if (!Decrypting) {
       RecordPlainLength(Result.Fd(), Size, Calls);
     } else if (const std::uint64_t Kept =
                    KeptLength(RecordedPlainLength(File.FileFd(), Calls), Tail);
@@ -205,6 +232,21 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     }
     // A file that changed meanwhile gives a stale result: it gets no name.
     if (!File.Unchanged()) return Abandon(FileChangedResult(Path), Result, Folder);
+    if (Rekeying) {
+      if (const int Failure = NameOverOriginal(Result, File, Calls, Step); Failure != 0) {
+        return Abandon(Failure < 0 ? FileChangedResult(Path) : FailedResult(Step, Failure, Path),
+                       Result, Folder);
+      }
+      CommandResult Done = DoneResult(Request.Kind, Path);
+      if (Calls.FSync(File.FolderFd()) != 0) {
+        const int Failure = errno;
+        Done.Message = Quoted(Path) + " has its new key, but the change could not be written to "
+                       "disk: " + std::strerror(Failure) + ". After a system crash it may have "
+                       "its old key again.";
+        Done.Title = "File error";
+      }
+      return Done;
+    }
     if (const int Failure = Result.Name(Target.Name, Request.TargetPath, Step); Failure != 0) {
       return Abandon(Failure == EEXIST ? TargetExistsResult(Request.TargetPath)
                                        : FailedResult(Step, Failure, Path),

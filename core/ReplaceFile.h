@@ -15,6 +15,9 @@ struct ReplaceRequest {
   std::string Path;
   std::string TargetPath;     // in the same folder as Path
   std::string_view KeyBytes;  // the key as the engine takes it
+  // Rekey: the new key; the result replaces the file under its own name
+  // (TargetPath is Path).
+  std::string_view NewKeyBytes = {};
   std::size_t ChunkSize = 0;  // bytes read and ciphered at a time
 };
 

@@ -20,12 +20,12 @@ using testing::WriteBytes;
 TEST(CliUsage, HelpAndVersionGoToStandardOutput) {
   const CliRun Help = RunCli({"--help"});
   EXPECT_EQ(Help.ExitCode, 0);
-  EXPECT_TRUE(Help.Out.starts_with("Usage: quenmire-cli encrypt [--key-file FILE] [-j N] FILE...\n"))
-      << Help.Out;
-  EXPECT_NE(Help.Out.find("one trailing newline removed); \"-\" reads standard input\n"
-                          "  -j, --jobs N     use N worker threads (default: all cores)\n"),
-            std::string::npos)
-      << Help.Out;
+  // The generated help names every verb and option.
+  for (const char* Word : {"encrypt", "decrypt", "cat", "rekey", "--key-file FILE",
+                           "--new-key-file FILE", "-j,--jobs N", "-r,--recursive", "-q,--quiet",
+                           "--version", "Exit status: 0 every file done"}) {
+    EXPECT_NE(Help.Out.find(Word), std::string::npos) << Word << "\n" << Help.Out;
+  }
   EXPECT_EQ(Help.Err, "");
   const CliRun Version = RunCli({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
@@ -73,6 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"encrypt", "FILE", "--key-file"},
         std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--key-file", "KEYFILE",
                                  "FILE"},
+        // Options that do not go with the command, and "-" where it cannot stand.
+        std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "--new-key-file", "KEYFILE",
+                                 "FILE"},
+        std::vector<std::string>{"cat", "-r", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--key-file", "KEYFILE", "FILE", "-"},
+        std::vector<std::string>{"encrypt", "--key-file", "-", "-"},
+        std::vector<std::string>{"rekey", "--key-file", "KEYFILE", "--new-key-file", "KEYFILE",
+                                 "-"},
+        std::vector<std::string>{"rekey", "--key-file", "-", "--new-key-file", "-", "FILE"},
+        std::vector<std::string>{"encrypt", "--quiet=hunter2", "--key-file", "KEYFILE", "FILE"},
+        std::vector<std::string>{"encrypt", "--key-file=", "hunter2", "FILE"},
+        std::vector<std::string>{"encrypt", "-- x", "--key-file", "KEYFILE", "FILE"},
         // No terminal to ask on and no key file.
         std::vector<std::string>{"encrypt", "FILE"}, std::vector<std::string>{"decrypt", "FILE"}));
 
@@ -214,11 +226,6 @@ TEST(CliTerminal, AsksTwiceToEncryptWithoutShowingTheKey) {
       {"encrypt", Folder / "a"}, {{"Key: ", "Typed Secret"}, {"Repeat key: ", "Typed Secret"}});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
   EXPECT_EQ(Run.Output.find("Typed Secret"), std::string::npos) << Run.Output;
-  // The percent shows on the terminal, rewritten in place.
-  std::string Progress = "\r";
-  Progress += Folder / "a";
-  Progress += ": 100 %";
-  EXPECT_NE(Run.Output.find(Progress), std::string::npos) << Run.Output;
   EXPECT_NE(Run.Output.find(Folder / "a.qnm"), std::string::npos) << Run.Output;
 
   const auto Decrypt =

@@ -1,11 +1,13 @@
 // ParseArguments of the command-line program on any argument list: what it
-// accepts comes from the arguments given, the key file name verbatim; it never
-// takes a key and refuses options it cannot know; a refusal never repeats
+// accepts comes from the arguments given, the key file names verbatim; it
+// never takes a key and refuses options it cannot know; "-" as a file stands
+// alone and never shares standard input with a key; a refusal never repeats
 // what followed a "=".
 //
 // Input: the arguments, separated by NUL bytes (an argument never holds one).
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -70,31 +72,60 @@ bool MustBeRefused(const std::vector<std::string>& Arguments) {
   return false;
 }
 
+// A key file's name comes verbatim from its option, as "--name=FILE" or
+// "--name FILE".
+void CheckFileOption(const std::string& Name, const std::optional<std::string>& File,
+                     const std::vector<std::string>& Arguments) {
+  if (!File) return;
+  bool Given = Contains(Arguments, Name + "=" + *File);
+  for (std::size_t Index = 0; Index + 1 < Arguments.size(); ++Index) {
+    Given = Given || (Arguments[Index] == Name && Arguments[Index + 1] == *File);
+  }
+  FUZZ_CHECK(Given, "a key file name is taken verbatim from its option");
+  FUZZ_CHECK(!File->empty(), "a key file has a name");
+}
+
 void CheckAccepted(const CliArguments& Result, const std::vector<std::string>& Arguments) {
   FUZZ_CHECK(IsSubsequence(Result.Files, Arguments), "every file is an argument, in order");
   switch (Result.Action) {
     case CliAction::Encrypt:
     case CliAction::Decrypt:
+    case CliAction::Cat:
+    case CliAction::Rekey: {
       FUZZ_CHECK(!Result.Files.empty(), "a command names at least one file");
-      FUZZ_CHECK(Contains(Arguments, Result.Action == CliAction::Encrypt ? "encrypt" : "decrypt"),
+      const char* const Verbs[] = {"encrypt", "decrypt", "cat", "rekey"};
+      FUZZ_CHECK(Contains(Arguments, Verbs[static_cast<int>(Result.Action)]),
                  "the command was given");
+      if (Contains(Result.Files, "-")) {
+        FUZZ_CHECK(Result.Files.size() == 1, "\"-\" is the only file");
+        FUZZ_CHECK(Result.KeyFile != "-", "the data and the key never share standard input");
+        FUZZ_CHECK(Result.Action != CliAction::Rekey && !Result.Recursive,
+                   "\"-\" goes only with commands that can read it");
+      }
+      FUZZ_CHECK(!Result.NewKeyFile || Result.Action == CliAction::Rekey,
+                 "a new key file only for rekey");
+      FUZZ_CHECK(!(Result.KeyFile == "-" && Result.NewKeyFile == "-"),
+                 "one key at most from standard input");
       break;
+    }
     case CliAction::Help:
-      FUZZ_CHECK(Contains(Arguments, "--help") || Contains(Arguments, "-h"), "help was asked for");
+      // "-h" alone or in a group of short flags ("-qh").
+      FUZZ_CHECK(Contains(Arguments, "--help") ||
+                     std::any_of(Arguments.begin(), Arguments.end(),
+                                 [](const std::string& Argument) {
+                                   return Argument.size() > 1 && Argument[0] == '-' &&
+                                          Argument[1] != '-' &&
+                                          Argument.find('h') != std::string::npos;
+                                 }),
+                 "help was asked for");
+      FUZZ_CHECK(!Result.HelpText.empty(), "help has a text");
       break;
     case CliAction::Version:
       FUZZ_CHECK(Contains(Arguments, "--version"), "the version was asked for");
       break;
   }
-  if (Result.KeyFile) {
-    bool Given = Contains(Arguments, "--key-file=" + *Result.KeyFile);
-    for (std::size_t Index = 0; Index + 1 < Arguments.size(); ++Index) {
-      Given =
-          Given || (Arguments[Index] == "--key-file" && Arguments[Index + 1] == *Result.KeyFile);
-    }
-    FUZZ_CHECK(Given, "the key file name is taken verbatim from its option");
-    FUZZ_CHECK(!Result.KeyFile->empty(), "a key file has a name");
-  }
+  CheckFileOption("--key-file", Result.KeyFile, Arguments);
+  CheckFileOption("--new-key-file", Result.NewKeyFile, Arguments);
 }
 
 void CheckRefused(const std::string& Message, const std::vector<std::string>& Arguments) {

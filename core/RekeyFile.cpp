@@ -1,0 +1,36 @@
+#include "CommandChecks.h"
+#include "FileCommandsWithCalls.h"
+#include "FormatFacts.h"
+#include "ReplaceFile.h"
+#include "SecureWipe.h"
+
+namespace quenmire {
+
+CommandResult RekeyFileWith(const std::string& Path, const std::string& OldKey,
+                            const std::string& NewKey, const CommandHooks& Hooks,
+                            const FileSystemCalls& Calls, std::size_t ChunkSize) {
+  std::string OldBytes, NewBytes;
+  WipeOnExit<std::string> WipeOld(OldBytes), WipeNew(NewBytes);
+  if (auto Refusal = CheckCommandInput(CommandKind::Rekey, Path, OldKey, Calls, OldBytes)) {
+    return *Refusal;
+  }
+  // The new key passes the checks of an encryption.
+  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, NewKey, Calls, NewBytes)) {
+    return *Refusal;
+  }
+  if (!Path.ends_with(EncryptedExtension)) return NotEncryptedNameResult(Path);
+  return ReplaceFile({.Kind = CommandKind::Rekey,
+                      .Path = Path,
+                      .TargetPath = Path,
+                      .KeyBytes = OldBytes,
+                      .NewKeyBytes = NewBytes,
+                      .ChunkSize = ChunkSize},
+                     Hooks, Calls);
+}
+
+CommandResult RekeyFile(const std::string& Path, const std::string& OldKey,
+                        const std::string& NewKey, const CommandHooks& Hooks) {
+  return RekeyFileWith(Path, OldKey, NewKey, Hooks, SystemCalls());
+}
+
+}  // namespace quenmire

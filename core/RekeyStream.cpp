@@ -1,0 +1,200 @@
+#include "RekeyStream.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "CommandMessages.h"
+#include "PaddingHold.h"
+#include "SecureWipe.h"
+
+namespace quenmire {
+
+namespace {
+
+int ReadFull(int Fd, std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
+  while (Count > 0) {
+    const ssize_t Got = Calls.Read(Fd, Bytes, Count);
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (Got == 0) return -1;
+    Bytes += Got;
+    Count -= static_cast<std::size_t>(Got);
+  }
+  return 0;
+}
+
+int WriteFull(int Fd, const std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
+  while (Count > 0) {
+    const ssize_t Put = Calls.Write(Fd, Bytes, Count);
+    if (Put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (Put == 0) return EIO;
+    Bytes += Put;
+    Count -= static_cast<std::size_t>(Put);
+  }
+  return 0;
+}
+
+// Encrypts a text that arrives in pieces of any length: whole blocks go out
+// as soon as they are complete, each run of them a stream of its own (no
+// block depends on another), and the last partial block is padded at the end.
+class BlockEncrypter {
+ public:
+  BlockEncrypter(clsSerpent& Engine, const std::string& Key, std::size_t Capacity, int Fd,
+                 const FileSystemCalls& Calls)
+      : Engine_(Engine), Key_(Key), Fd_(Fd), Calls_(Calls) {
+    Text_.reserve(Capacity + 16);
+    Out_.resize(Capacity + 16);
+  }
+  BlockEncrypter(const BlockEncrypter&) = delete;
+  BlockEncrypter& operator=(const BlockEncrypter&) = delete;
+  ~BlockEncrypter() {
+    SecureWipe(Text_);
+    SecureWipe(Out_);
+  }
+
+  int Add(std::span<const std::uint8_t> Bytes) {
+    while (!Bytes.empty()) {
+      const std::size_t Room = Out_.size() - 16 - Text_.size();
+      const std::size_t Count = std::min(Room, Bytes.size());
+      Text_.insert(Text_.end(), Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Count));
+      Bytes = Bytes.subspan(Count);
+      if (Text_.size() >= Out_.size() - 16) {
+        if (const int Error = Flush(Text_.size() / 16 * 16); Error != 0) return Error;
+      }
+    }
+    return 0;
+  }
+  // Encrypts what is left, padded to whole blocks.
+  int Finish() { return Text_.empty() ? 0 : Flush(Text_.size()); }
+  std::uint64_t Written() const { return Written_; }
+
+ private:
+  int Flush(std::size_t Count) {
+    if (Count == 0) return 0;
+    Engine_.BeginEncryptStream(Key_, Count);
+    const std::size_t Made = Engine_.StreamPiece(std::span(Text_).first(Count), Out_);
+    if (const int Error = WriteFull(Fd_, Out_.data(), Made, Calls_); Error != 0) return Error;
+    Written_ += Made;
+    // The rest (less than a block) moves to the front; what it leaves is wiped.
+    const std::size_t Rest = Text_.size() - Count;
+    std::memmove(Text_.data(), Text_.data() + Count, Rest);
+    std::fill(Text_.begin() + static_cast<std::ptrdiff_t>(Rest), Text_.end(), 0);
+    Text_.resize(Rest);
+    return 0;
+  }
+
+  clsSerpent& Engine_;
+  const std::string& Key_;
+  int Fd_;
+  const FileSystemCalls& Calls_;
+  std::vector<std::uint8_t> Text_;
+  std::vector<std::uint8_t> Out_;
+  std::uint64_t Written_ = 0;
+};
+
+std::string HiddenName() {
+  static const char Digits[] = "0123456789abcdef";
+  std::random_device Random;
+  std::string Name = ".quenmire-";
+  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
+  return Name + ".tmp";
+}
+
+}  // namespace
+
+RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent& New,
+                         const std::string& NewKey, std::span<const std::uint8_t> Prefix,
+                         std::uint64_t Size, std::optional<std::uint64_t> Recorded, int FileFd,
+                         int NewFd, std::size_t Capacity, const FileSystemCalls& Calls) {
+  RekeyOutcome Outcome;
+  Capacity = std::max<std::size_t>(16, Capacity / 16 * 16);
+  std::vector<std::uint8_t> In(static_cast<std::size_t>(std::min<std::uint64_t>(Capacity, Size)));
+  std::vector<std::uint8_t> Plain(In.size() + 16);
+  WipeOnExit<std::vector<std::uint8_t>> WipeIn(In), WipePlain(Plain);
+
+  BlockEncrypter Encrypter(New, NewKey, Capacity, NewFd, Calls);
+  const std::span<const std::uint8_t> NewKeyBytes(
+      reinterpret_cast<const std::uint8_t*>(NewKey.data()), NewKey.size());
+  if (const int Error = Encrypter.Add(NewKeyBytes); Error != 0) {
+    Outcome.Result = StreamEnd::WriteFailed;
+    Outcome.Error = Error;
+    return Outcome;
+  }
+  PaddingHold Contents(
+      Recorded, [&Encrypter](std::span<const std::uint8_t> Bytes) { return Encrypter.Add(Bytes); });
+
+  Old.BeginDecryptStream(OldKey, Size);
+  std::uint64_t Left = Size;
+  std::uint64_t Skip = OldKey.size();
+  bool First = true;
+  while (First || Left > 0) {
+    First = false;
+    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(In.size(), Left));
+    const std::size_t FromPrefix = std::min(Prefix.size(), Count);
+    std::copy(Prefix.begin(), Prefix.begin() + static_cast<std::ptrdiff_t>(FromPrefix), In.begin());
+    Prefix = Prefix.subspan(FromPrefix);
+    if (const int Error = ReadFull(FileFd, In.data() + FromPrefix, Count - FromPrefix, Calls);
+        Error != 0) {
+      Outcome.Result = Error < 0 ? StreamEnd::FileEnded : StreamEnd::ReadFailed;
+      Outcome.Error = Error;
+      return Outcome;
+    }
+    const std::size_t Made = Old.StreamPiece(std::span(In).first(Count), Plain);
+    Left -= Count;
+    const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Made));
+    Skip -= Dropped;
+    if (const int Error = Contents.Add(std::span(Plain).first(Made).subspan(Dropped)); Error != 0) {
+      Outcome.Result = StreamEnd::WriteFailed;
+      Outcome.Error = Error;
+      return Outcome;
+    }
+  }
+  if (const int Error = Encrypter.Finish(); Error != 0) {
+    Outcome.Result = StreamEnd::WriteFailed;
+    Outcome.Error = Error;
+    return Outcome;
+  }
+  Outcome.Kept = Contents.Given();
+  Outcome.Written = Encrypter.Written();
+  return Outcome;
+}
+
+int NameOverOriginal(NewFile& Result, const OpenedFile& File, const FileSystemCalls& Calls,
+                     std::string& Step) {
+  const int FolderFd = File.FolderFd();
+  const std::string& Folder = File.Parts().Folder;
+  std::string Hidden;
+  int Error = EEXIST;
+  for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
+    Hidden = HiddenName();
+    Error = Result.Name(Hidden, Folder + "/" + Hidden, Step);
+  }
+  if (Error != 0) return Error;
+  // The original stays whole under its name until the rename, which puts the
+  // complete result there in its place; the hidden name never holds anything
+  // that is not also elsewhere.
+  if (!File.Unchanged()) {
+    Calls.UnlinkAt(FolderFd, Hidden.c_str());
+    return -1;
+  }
+  if (Calls.Rename(FolderFd, Hidden.c_str(), File.Parts().Name.c_str()) != 0) {
+    const int Failure = errno;
+    Calls.UnlinkAt(FolderFd, Hidden.c_str());
+    Step = "Cannot put the new file in place of " + Quoted(File.Parts().Name);
+    return Failure;
+  }
+  return 0;
+}
+
+}  // namespace quenmire

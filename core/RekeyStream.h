@@ -1,0 +1,46 @@
+#pragma once
+// The cipher step and the naming step of a rekey: the encrypted file is
+// decrypted under its old key and encrypted under the new one in one pass,
+// and the result takes the original's own name.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "FileSystemCalls.h"
+#include "NewFile.h"
+#include "OpenedFile.h"
+#include "PieceStream.h"
+#include "clsSerpent.h"
+
+namespace quenmire {
+
+struct RekeyOutcome {
+  StreamEnd Result = StreamEnd::Done;
+  int Error = 0;              // errno of a failed read or write
+  std::uint64_t Kept = 0;     // plain bytes carried over
+  std::uint64_t Written = 0;  // bytes of the new encrypted file
+};
+
+// Reads the rest of the file (Prefix holds the bytes read before), decrypts
+// it with Old (its stream over Size bytes begun here under OldKey), drops the
+// old key and the format's padding where Recorded says how long the contents
+// are, and writes the key NewKey followed by the contents, encrypted with
+// New, to NewFd. Pieces of Capacity bytes (whole blocks).
+RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent& New,
+                         const std::string& NewKey, std::span<const std::uint8_t> Prefix,
+                         std::uint64_t Size, std::optional<std::uint64_t> Recorded, int FileFd,
+                         int NewFd, std::size_t Capacity, const FileSystemCalls& Calls);
+
+// Gives the complete Result the name of the original File, which it
+// replaces: first a hidden name of its own, then, if the original is still
+// unchanged, a rename over the original's name (one atomic step: the name
+// holds the whole original or the whole result at every instant). Returns 0,
+// -1 when the original changed (the hidden name is removed), or the errno
+// with Step set to what failed.
+int NameOverOriginal(NewFile& Result, const OpenedFile& File, const FileSystemCalls& Calls,
+                     std::string& Step);
+
+}  // namespace quenmire

@@ -1,0 +1,281 @@
+// The commands that write their result to a descriptor instead of a file:
+// the decryption of a file for reading (cat) and the two filters from one
+// descriptor to another. They write nothing to disk themselves.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CommandChecks.h"
+#include "FileCommands.h"
+#include "FormatFacts.h"
+#include "KeyText.h"
+#include "PaddingHold.h"
+#include "PlainLength.h"
+#include "SecureWipe.h"
+#include "clsSerpent.h"
+
+namespace quenmire {
+
+namespace {
+
+// The probe decrypts this much: the key lies in its first 32 bytes.
+constexpr std::size_t ProbeLength = 40;
+// Bytes read and ciphered at a time (a whole number of blocks).
+constexpr std::size_t PieceLength = std::size_t{1} << 20;
+
+const std::string StandardInput = "standard input";
+const std::string StandardOutput = "standard output";
+
+// Reads until Count bytes or the end of the input. Returns 0 or the errno.
+int ReadUpTo(int Fd, std::uint8_t* Bytes, std::size_t Count, std::size_t& Got) {
+  Got = 0;
+  while (Got < Count) {
+    const ssize_t Done = ::read(Fd, Bytes + Got, Count - Got);
+    if (Done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (Done == 0) break;
+    Got += static_cast<std::size_t>(Done);
+  }
+  return 0;
+}
+
+int WriteOut(int Fd, std::span<const std::uint8_t> Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t Done = ::write(Fd, Bytes.data(), Bytes.size());
+    if (Done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    Bytes = Bytes.subspan(static_cast<std::size_t>(Done));
+  }
+  return 0;
+}
+
+CommandResult StreamFailed(const std::string& What, int Error) {
+  CommandResult Result = FailedResult(What, Error, "-");
+  // The stream commands change no file: say only what failed.
+  Result.Message = What + ": " + std::strerror(Error) + ".";
+  return Result;
+}
+
+CommandResult StreamRefused(std::string Message) {
+  CommandResult Result;
+  Result.Status = CommandStatus::Failed;
+  Result.Message = std::move(Message);
+  Result.Title = "Error";
+  return Result;
+}
+
+CommandResult StreamDone(CommandKind Kind) {
+  return DoneResult(Kind, "-");
+}
+
+// The key checks of the file commands for a command without a file.
+std::optional<CommandResult> CheckStreamKey(CommandKind Kind, const std::string& Key,
+                                            std::string& KeyBytes) {
+  if (Key.empty()) return NoKeyResult(Kind);
+  std::optional<std::string> Converted = KeyToWindows1252(Key);
+  if (!Converted) return KeyNotEncodableResult();
+  WipeOnExit<std::string> WipeConverted(*Converted);
+  if (Converted->size() > MaxKeyLength) return KeyTooLongResult();
+  KeyBytes.assign(*Converted);
+  return std::nullopt;
+}
+
+bool ProbeAccepts(clsSerpent& Engine, std::span<const std::uint8_t> First, const std::string& Key) {
+  std::string Probe(First.begin(), First.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(First.size(), ProbeLength)));
+  std::string Result = Engine.DecryptString(Probe, Key, false);
+  WipeOnExit<std::string> WipeProbe(Probe), WipeResult(Result);
+  return Result.starts_with(Key);
+}
+
+std::optional<std::uint64_t> RecordedLength(int Fd) {
+  char Value[32];
+  const ssize_t Size = ::fgetxattr(Fd, PlainLengthAttribute, Value, sizeof Value);
+  if (Size < 0) return std::nullopt;
+  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
+}
+
+CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
+                            const std::string& Key, int OutFd, unsigned Workers) {
+  clsSerpent Engine;
+  Engine.SetWorkers(Workers);
+  std::vector<std::uint8_t> Input(
+      static_cast<std::size_t>(std::min<std::uint64_t>(PieceLength, Size)));
+  std::vector<std::uint8_t> Output(Input.size() + 16);
+  WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
+
+  PaddingHold Plain(RecordedLength(Fd), [OutFd](std::span<const std::uint8_t> Bytes) {
+    return WriteOut(OutFd, Bytes);
+  });
+  std::uint64_t Left = Size;
+  std::uint64_t Skip = Key.size();
+  bool First = true;
+  while (First || Left > 0) {
+    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Input.size(), Left));
+    std::size_t Got = 0;
+    if (const int Error = ReadUpTo(Fd, Input.data(), Count, Got); Error != 0) {
+      return StreamFailed("Cannot read " + Quoted(Path), Error);
+    }
+    if (Got < Count) return FileChangedResult(Path);
+    if (First) {
+      if (!ProbeAccepts(Engine, std::span(Input).first(Got), Key)) return WrongKeyResult();
+      Engine.BeginDecryptStream(Key, Size);
+      First = false;
+    }
+    std::size_t Written = Engine.StreamPiece(std::span(Input).first(Got), Output);
+    Left -= Got;
+    std::span<const std::uint8_t> Result = std::span(Output).first(Written);
+    const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
+    Skip -= Dropped;
+    if (const int Error = Plain.Add(Result.subspan(Dropped)); Error != 0) {
+      return StreamFailed("Cannot write to " + StandardOutput, Error);
+    }
+  }
+  return StreamDone(CommandKind::Decrypt);
+}
+
+}  // namespace
+
+CommandResult CatFile(const std::string& Path, const std::string& Key, int OutFd,
+                      const CommandHooks& Hooks) {
+  std::string KeyBytes;
+  WipeOnExit<std::string> WipeKey(KeyBytes);
+  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, SystemCalls(), KeyBytes)) {
+    return *Refusal;
+  }
+  if (!Path.ends_with(EncryptedExtension)) return NotEncryptedNameResult(Path);
+  const int Fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) {
+    const int Error = errno;
+    return StreamFailed("Cannot read " + Quoted(Path), Error);
+  }
+  struct stat Status {};
+  CommandResult Result;
+  if (::fstat(Fd, &Status) != 0) {
+    const int Error = errno;
+    Result = StreamFailed("Cannot read " + Quoted(Path), Error);
+  } else if (!S_ISREG(Status.st_mode)) {
+    Result = BadFileResult();
+  } else {
+    try {
+      Result = CatOpenedFile(Fd, Path, static_cast<std::uint64_t>(Status.st_size), KeyBytes, OutFd,
+                             Hooks.Workers);
+    } catch (const std::bad_alloc&) {
+      Result = OutOfMemoryResult(Path);
+    } catch (const std::length_error&) {
+      Result = OutOfMemoryResult(Path);
+    }
+  }
+  ::close(Fd);
+  return Result;
+}
+
+CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
+                            const CommandHooks& Hooks) {
+  std::string KeyBytes;
+  WipeOnExit<std::string> WipeKey(KeyBytes);
+  if (auto Refusal = CheckStreamKey(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
+  try {
+    clsSerpent Engine;
+    Engine.SetWorkers(Hooks.Workers);
+    std::vector<std::uint8_t> Input(PieceLength);
+    std::vector<std::uint8_t> Output(PieceLength + 16);
+    WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
+    // The text is the key followed by the data. Blocks are ciphered each on
+    // their own, so every piece can be a stream of its own: each full piece
+    // is whole blocks, and only the last one is padded.
+    std::size_t Filled = KeyBytes.size();
+    std::copy(KeyBytes.begin(), KeyBytes.end(), Input.begin());
+    for (;;) {
+      std::size_t Got = 0;
+      if (const int Error = ReadUpTo(InFd, Input.data() + Filled, Input.size() - Filled, Got);
+          Error != 0) {
+        return StreamFailed("Cannot read " + StandardInput, Error);
+      }
+      Filled += Got;
+      const bool Last = Filled < Input.size();
+      if (Filled > 0) {
+        Engine.BeginEncryptStream(KeyBytes, Filled);
+        const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Filled), Output);
+        if (const int Error = WriteOut(OutFd, std::span(Output).first(Written)); Error != 0) {
+          return StreamFailed("Cannot write to " + StandardOutput, Error);
+        }
+      }
+      if (Last) break;
+      Filled = 0;
+    }
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryResult(StandardInput);
+  }
+  return StreamDone(CommandKind::Encrypt);
+}
+
+CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
+                            const CommandHooks& Hooks) {
+  std::string KeyBytes;
+  WipeOnExit<std::string> WipeKey(KeyBytes);
+  if (auto Refusal = CheckStreamKey(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
+  try {
+    clsSerpent Engine;
+    Engine.SetWorkers(Hooks.Workers);
+    std::vector<std::uint8_t> Input(PieceLength);
+    std::vector<std::uint8_t> Output(PieceLength);
+    WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
+    std::uint64_t Skip = KeyBytes.size();
+    bool First = true;
+    for (;;) {
+      std::size_t Got = 0;
+      if (const int Error = ReadUpTo(InFd, Input.data(), Input.size(), Got); Error != 0) {
+        return StreamFailed("Cannot read " + StandardInput, Error);
+      }
+      if (First) {
+        if (Got == 0) {
+          return StreamRefused(
+              "Standard input is empty: there is nothing to decrypt. "
+              "Nothing was written.");
+        }
+        if (!ProbeAccepts(Engine, std::span(Input).first(Got), KeyBytes)) return WrongKeyResult();
+        First = false;
+      }
+      if (Got % 16 != 0) {
+        // An encrypted file is whole blocks: the input was cut short.
+        return StreamRefused(
+            "Standard input ended inside a 16-byte block: it is not a whole "
+            "encrypted file. What came before that block was written.");
+      }
+      if (Got > 0) {
+        Engine.BeginDecryptStream(KeyBytes, Got);
+        const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Got), Output);
+        const std::size_t Dropped =
+            static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
+        Skip -= Dropped;
+        if (const int Error = WriteOut(OutFd, std::span(Output).first(Written).subspan(Dropped));
+            Error != 0) {
+          return StreamFailed("Cannot write to " + StandardOutput, Error);
+        }
+      }
+      if (Got < Input.size()) break;
+    }
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryResult(StandardInput);
+  }
+  return StreamDone(CommandKind::Decrypt);
+}
+
+}  // namespace quenmire

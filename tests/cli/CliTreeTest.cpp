@@ -1,0 +1,146 @@
+// -r and -q: which files under a folder are taken, what is skipped with a
+// word, the summary and the exit status; and the silence of -q.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "support/NettleReference.h"
+#include "support/TempFolder.h"
+
+namespace quenmire {
+namespace {
+
+using testing::CliRun;
+using testing::ReadBytes;
+using testing::ReferenceEncryptedFile;
+using testing::RunCli;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+const std::string Key = "tree key";
+
+// A tree with a bit of everything: ordinary files (one empty), an encrypted
+// file, a link to a file outside and one to a folder, a named pipe and a
+// temporary file of Quenmire's.
+void MakeTree(const TempFolder& Folder) {
+  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "outside", "outside");
+  ASSERT_EQ(mkdir((Folder / "t").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((Folder / "t/sub").c_str(), 0700), 0);
+  WriteBytes(Folder / "t/a", "alpha");
+  WriteBytes(Folder / "t/empty", "");
+  WriteBytes(Folder / "t/sub/b", "beta");
+  WriteBytes(Folder / "t/old.qnm", ReferenceEncryptedFile(Key, "old"));
+  WriteBytes(Folder / "t/.quenmire-0123456789abcdef.tmp", "left by a crash");
+  ASSERT_EQ(symlink("../outside", (Folder / "t/link").c_str()), 0);
+  ASSERT_EQ(symlink("..", (Folder / "t/sub/up").c_str()), 0);
+  ASSERT_EQ(mkfifo((Folder / "t/pipe").c_str(), 0600), 0);
+}
+
+std::vector<std::string> SkippedLines(const TempFolder& Folder) {
+  return {Folder / "t/.quenmire-0123456789abcdef.tmp" + ": skipped: a temporary file of Quenmire's",
+          Folder / "t/link" + ": skipped: a link (links are not followed)",
+          Folder / "t/pipe" + ": skipped: not an ordinary file",
+          Folder / "t/sub/up" + ": skipped: a link (links are not followed)"};
+}
+
+std::string Lines(const std::vector<std::string>& List) {
+  std::string Text;
+  for (const std::string& Line : List) Text += Line + "\n";
+  return Text;
+}
+
+TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
+  TempFolder Folder;
+  MakeTree(Folder);
+  const CliRun Encrypt = RunCli({"encrypt", "-r", "--key-file", Folder / "key", Folder / "t"});
+  EXPECT_EQ(Encrypt.ExitCode, 0) << Encrypt.Err;
+  EXPECT_EQ(Encrypt.Out,
+            Lines({Folder / "t/a.qnm", Folder / "t/empty.qnm", Folder / "t/sub/b.qnm"}));
+  std::vector<std::string> Err = SkippedLines(Folder);
+  Err.push_back("quenmire-cli: 3 files encrypted, 0 failed, 4 skipped");
+  EXPECT_EQ(Encrypt.Err, Lines(Err));
+  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
+  EXPECT_EQ(ReadBytes(Folder / "t/empty.qnm"), ReferenceEncryptedFile(Key, ""));
+  EXPECT_EQ(ReadBytes(Folder / "t/old.qnm"), ReferenceEncryptedFile(Key, "old"));  // not twice
+  EXPECT_EQ(ReadBytes(Folder / "outside"), "outside");  // not through the link
+
+  const CliRun Decrypt = RunCli({"decrypt", "-r", "--key-file", Folder / "key", Folder / "t"});
+  EXPECT_EQ(Decrypt.ExitCode, 0) << Decrypt.Err;
+  EXPECT_EQ(Decrypt.Out,
+            Lines({Folder / "t/a", Folder / "t/empty", Folder / "t/old", Folder / "t/sub/b"}));
+  EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
+  EXPECT_EQ(ReadBytes(Folder / "t/empty"), "");
+  // Made by nettle without a recorded length: padded.
+  EXPECT_EQ(ReadBytes(Folder / "t/old"), "old" + testing::ZeroPadding(Key.size(), 3));
+  EXPECT_EQ(ReadBytes(Folder / "t/.quenmire-0123456789abcdef.tmp"), "left by a crash");
+}
+
+TEST(CliRecursive, CountsTheFailuresAndExitsWithOne) {
+  TempFolder Folder;
+  MakeTree(Folder);
+  WriteBytes(Folder / "t/a.qnm", "taken");  // a's target name is taken
+  WriteBytes(Folder / "single", "single");  // a file given as such beside the folder
+  const CliRun Run =
+      RunCli({"encrypt", "-r", "--key-file", Folder / "key", Folder / "t", Folder / "single"});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_NE(Run.Err.find(Folder / "t/a" + ": Cannot create"), std::string::npos) << Run.Err;
+  EXPECT_TRUE(Run.Err.ends_with("quenmire-cli: 3 files encrypted, 1 failed, 4 skipped\n"))
+      << Run.Err;
+  EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
+  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), "taken");
+  EXPECT_EQ(ReadBytes(Folder / "single.qnm"), ReferenceEncryptedFile(Key, "single"));
+}
+
+TEST(CliRecursive, RekeysOnlyTheEncryptedFiles) {
+  TempFolder Folder;
+  MakeTree(Folder);
+  WriteBytes(Folder / "new", "new key");
+  const CliRun Run = RunCli({"rekey", "-r", "--key-file", Folder / "key", "--new-key-file",
+                             Folder / "new", Folder / "t"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, Folder / "t/old.qnm" + "\n");
+  EXPECT_TRUE(Run.Err.ends_with("quenmire-cli: 1 file given a new key, 0 failed, 4 skipped\n"))
+      << Run.Err;
+  EXPECT_EQ(ReadBytes(Folder / "t/old.qnm"),
+            ReferenceEncryptedFile("new key", "old" + testing::ZeroPadding(Key.size(), 3)));
+  EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
+}
+
+// Names are taken as they are: CLI11 would read "[a,b]" as a list.
+TEST(CliNames, TakesANameInBracketsAsOneFile) {
+  TempFolder Folder;
+  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "[a,b]", "brackets");
+  const CliRun Run = RunCli({"encrypt", "--key-file", Folder / "key", "--", Folder / "[a,b]"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(ReadBytes(Folder / "[a,b].qnm"), ReferenceEncryptedFile(Key, "brackets"));
+  const CliRun Relative = RunCli({"cat", "--key-file", Folder / "key", Folder / "[a,b].qnm"});
+  EXPECT_EQ(Relative.Out, "brackets");
+}
+
+// -q: nothing on success, the failures still.
+TEST(CliQuiet, ShowsOnlyTheErrors) {
+  TempFolder Folder;
+  MakeTree(Folder);
+  const CliRun Done = RunCli({"encrypt", "-q", "-r", "--key-file", Folder / "key", Folder / "t"});
+  EXPECT_EQ(Done.ExitCode, 0);
+  EXPECT_EQ(Done.Out, "");
+  EXPECT_EQ(Done.Err, "");
+  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
+
+  const CliRun Failed = RunCli({"decrypt", "--quiet", "--key-file", Folder / "key",
+                                Folder / "t/a.qnm", Folder / "t/no.qnm"});
+  EXPECT_EQ(Failed.ExitCode, 1);
+  EXPECT_EQ(Failed.Out, "");
+  EXPECT_EQ(Failed.Err, Folder / "t/no.qnm" + ": Incorrect or nonexistent filename!\n");
+  EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
+}
+
+}  // namespace
+}  // namespace quenmire
