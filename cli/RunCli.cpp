@@ -118,9 +118,17 @@ class Runner {
     CommandHooks Hooks;
     Hooks.Workers = Options_.Jobs;
     // The path's bytes as they are: the name is the program's own pattern.
-    Hooks.RemovedTemporary = [](const std::string& Removed) {
-      PrintError("removed \"" + Removed + "\", an unfinished file that an interrupted command left");
-    };
+    // A note, not an error: -q leaves it out.
+    if (!Options_.Quiet) {
+      Hooks.RemovedTemporary = [](const std::string& Removed) {
+        PrintError("removed \"" + Removed +
+                   "\", an unfinished file that an interrupted command left");
+      };
+      Hooks.PutBackOriginal = [](const std::string& PutBack) {
+        PrintError("put \"" + PutBack +
+                   "\" back under its name: an interrupted command had moved it aside");
+      };
+    }
     const bool ToFiles = Options_.Action != CliAction::Cat;
     if (ToFiles && !Options_.Quiet && isatty(STDERR_FILENO)) {
       Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path, Size, &Run_);

@@ -54,6 +54,10 @@ struct CommandHooks {
   // removed from its file's folder before it began: the remains of an
   // earlier command that was killed (the command-line program says so).
   std::function<void(const std::string& Path)> RemovedTemporary;
+  // Called with the path of each file that an earlier command had moved to
+  // its hidden aside name and did not remove (killed at that moment), put
+  // back under its name before this command began.
+  std::function<void(const std::string& Path)> PutBackOriginal;
 };
 
 // Key is the key as typed, in UTF-8. Path is a native path (UTF-8 bytes).

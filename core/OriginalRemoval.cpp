@@ -1,11 +1,13 @@
 #include "OriginalRemoval.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <random>
 
+#include "AsideName.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 
@@ -63,8 +65,14 @@ OriginalRemoval RemoveOriginal(const OpenedFile& File, const FileSystemCalls& Ca
   // No cleanup signal ends the program while the file is under the hidden name.
   CleanupSignalsBlocked Blocked;
 
-  std::string Aside;
-  int Error = EEXIST;
+  // Held while the file is aside: a sweep by another command leaves a locked
+  // file alone. Where the file system has no locks, that sweep may put the
+  // file back meanwhile, and this command then finds it gone (changed).
+  Calls.Flock(File.FileFd(), LOCK_EX | LOCK_NB);
+  // First the name that tells the next command where to put the file back
+  // should this one end before the removal; a random one if that is taken.
+  std::string Aside = AsideNameFor(Name);
+  int Error = RenameWithoutReplacing(FolderFd, Name, Aside, RenameWays::WithoutLink, Calls);
   for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
     Aside = RandomAsideName();
     Error = RenameWithoutReplacing(FolderFd, Name, Aside, RenameWays::WithoutLink, Calls);

@@ -22,6 +22,7 @@
 #include "PlainLength.h"
 #include "RekeyStream.h"
 #include "SecureWipe.h"
+#include "StaleOriginals.h"
 #include "StaleTemporaries.h"
 #include "clsSerpent.h"
 
@@ -131,6 +132,9 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
   const std::string& Folder = File.Parts().Folder;
   RemoveStaleTemporaries(File.FolderFd(), Calls, [&](const std::string& Name) {
     if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
+  });
+  PutBackStaleOriginals(File.FolderFd(), Calls, [&](const std::string& Name) {
+    if (Hooks.PutBackOriginal) Hooks.PutBackOriginal(JoinedPath(Path, Folder, Name));
   });
   const PathParts Target = SplitPath(Request.TargetPath);
   if (Target.Folder != Folder) {

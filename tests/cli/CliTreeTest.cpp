@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,12 @@ TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
   EXPECT_EQ(Encrypt.ExitCode, 0) << Encrypt.Err;
   EXPECT_EQ(Encrypt.Out,
             Lines({Folder / "t/a.qnm", Folder / "t/empty.qnm", Folder / "t/sub/b.qnm"}));
+  // The tree's listing skips the temporary; the first command in its folder
+  // then removes it, since no running command holds its lock.
   std::vector<std::string> Err = SkippedLines(Folder);
+  Err.insert(Err.begin() + 1, "quenmire-cli: removed \"" +
+                                  Folder / "t/.quenmire-0123456789abcdef.tmp" +
+                                  "\", an unfinished file that an interrupted command left");
   Err.push_back("quenmire-cli: 3 files encrypted, 0 failed, 4 skipped");
   EXPECT_EQ(Encrypt.Err, Lines(Err));
   EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
@@ -78,7 +84,7 @@ TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
   EXPECT_EQ(ReadBytes(Folder / "t/empty"), "");
   // Made by nettle without a recorded length: padded.
   EXPECT_EQ(ReadBytes(Folder / "t/old"), "old" + testing::ZeroPadding(Key.size(), 3));
-  EXPECT_EQ(ReadBytes(Folder / "t/.quenmire-0123456789abcdef.tmp"), "left by a crash");
+  EXPECT_FALSE(std::filesystem::exists(Folder / "t/.quenmire-0123456789abcdef.tmp"));
 }
 
 TEST(CliRecursive, CountsTheFailuresAndExitsWithOne) {

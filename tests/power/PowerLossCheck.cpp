@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "AsideName.h"
 #include "CrashStates.h"
 #include "FileCommandsWithCalls.h"
 #include "support/NettleReference.h"
@@ -148,8 +149,18 @@ std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, cons
   const Inodes& After = Recovered.Live();
   const Inode* PlainFile = FileIn(After, PlainName);
   const Inode* Encrypted = FileIn(After, EncryptedName);
+  // The original moved aside by the crashed command, not yet removed: the
+  // next command puts it back beside the result, and is then refused.
+  const Inode* Aside = FileIn(Disk, AsideNameFor(Want.OriginalName));
   std::string Problem;
-  if (Original != nullptr && Result != nullptr) {
+  if (Original == nullptr && Aside != nullptr && Result != nullptr) {
+    const Inode* Back = FileIn(After, Want.OriginalName);
+    if (Back == nullptr || Back->Data != Want.Original) {
+      Problem = "the original moved aside was not put back whole under its name";
+    } else if (Next.Status != CommandStatus::TargetExists) {
+      Problem = "the next command, with the original put back beside the result: not refused";
+    }
+  } else if (Original != nullptr && Result != nullptr) {
     if (Next.Status != CommandStatus::TargetExists) {
       Problem = "the command again, with both names there: not refused";
     } else if (Fingerprint(After) != Fingerprint(Disk)) {

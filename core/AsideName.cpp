@@ -1,0 +1,45 @@
+#include "AsideName.h"
+
+#include <cstdint>
+
+namespace quenmire {
+
+namespace {
+
+constexpr std::string_view AsidePrefix = ".quenmire-";
+constexpr std::string_view AsideSuffix = ".old";
+constexpr std::size_t AsideDigits = 16;
+
+// FNV-1a, 64 bits: not for secrecy, only to tell names apart.
+std::uint64_t NameHash(std::string_view Name) {
+  std::uint64_t Hash = 0xcbf29ce484222325u;
+  for (const char Byte : Name) {
+    Hash ^= static_cast<unsigned char>(Byte);
+    Hash *= 0x100000001b3u;
+  }
+  return Hash;
+}
+
+}  // namespace
+
+std::string AsideNameFor(std::string_view Name) {
+  static const char Digits[] = "0123456789abcdef";
+  std::string Aside(AsidePrefix);
+  const std::uint64_t Hash = NameHash(Name);
+  for (int Shift = 60; Shift >= 0; Shift -= 4) Aside += Digits[(Hash >> Shift) & 0xf];
+  Aside += AsideSuffix;
+  return Aside;
+}
+
+bool IsAsideName(std::string_view Name) {
+  if (Name.size() != AsidePrefix.size() + AsideDigits + AsideSuffix.size() ||
+      !Name.starts_with(AsidePrefix) || !Name.ends_with(AsideSuffix)) {
+    return false;
+  }
+  for (const char Digit : Name.substr(AsidePrefix.size(), AsideDigits)) {
+    if (!((Digit >= '0' && Digit <= '9') || (Digit >= 'a' && Digit <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace quenmire

@@ -1,0 +1,20 @@
+#pragma once
+// The hidden name a file has between its move aside and its removal, when a
+// command removes the original it has replaced: ".quenmire-" + 16 hex
+// digits + ".old". The digits are a hash of the file's own name, so that
+// the next command can tell which name such a file had, should the command
+// that moved it end before it removed the file (a kill, a crash, a power
+// loss), and put it back.
+
+#include <string>
+#include <string_view>
+
+namespace quenmire {
+
+// The hidden name for the file named Name.
+std::string AsideNameFor(std::string_view Name);
+
+// True for exactly the names of that pattern (whatever the digits).
+bool IsAsideName(std::string_view Name);
+
+}  // namespace quenmire

@@ -1,0 +1,26 @@
+#pragma once
+// A command that removes the original it has replaced first moves it to its
+// hidden aside name (see AsideName.h) under the command's lock, checks it,
+// and removes it. A kill, a crash or a power loss between the move and the
+// removal leaves the file under that hidden name with its lock free. It is
+// the user's file (the original, or a save that another program made under
+// the name at that moment), so it is never removed: the next command in the
+// folder puts it back under the name it had, beside the result, as if the
+// command had been stopped just before the removal.
+
+#include <functional>
+#include <string>
+
+#include "FileSystemCalls.h"
+
+namespace quenmire {
+
+// Puts back every file under an aside name in the folder FolderFd whose
+// lock is free, when its name can be told from the folder's other names (a
+// command's result, Name.qnm or Name, stands beside it) and that name is
+// free. Calls PutBack with each name given back. Nothing here fails a
+// command; what cannot be put back stays as it is.
+void PutBackStaleOriginals(int FolderFd, const FileSystemCalls& Calls,
+                           const std::function<void(const std::string& Name)>& PutBack);
+
+}  // namespace quenmire
