@@ -16,6 +16,11 @@ std::optional<CommandResult> CheckCommandInput(CommandKind Kind, const std::stri
                                                std::string& KeyBytes) {
   if (Path.empty()) return NoFileResult(Kind);
   if (!IsOrdinaryFile(Path, Calls)) return BadFileResult();
+  return CheckKeyInput(Kind, Key, KeyBytes);
+}
+
+std::optional<CommandResult> CheckKeyInput(CommandKind Kind, const std::string& Key,
+                                           std::string& KeyBytes) {
   if (Key.empty()) return NoKeyResult(Kind);
   std::optional<std::string> Converted = KeyToWindows1252(Key);
   if (!Converted) return KeyNotEncodableResult();

@@ -17,6 +17,12 @@ std::optional<CommandResult> CheckCommandInput(CommandKind Kind, const std::stri
                                                const std::string& Key, const FileSystemCalls& Calls,
                                                std::string& KeyBytes);
 
+// The key checks alone, for a command without a file (standard input):
+// a key is given, with at most MaxKeyLength characters that Windows-1252
+// can encode.
+std::optional<CommandResult> CheckKeyInput(CommandKind Kind, const std::string& Key,
+                                           std::string& KeyBytes);
+
 // Refuses a target name that is taken in any form (file, folder, link, even
 // a dangling one), or that cannot be checked.
 std::optional<CommandResult> CheckTargetFree(const std::string& TargetPath, const std::string& Path,

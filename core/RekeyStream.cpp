@@ -17,34 +17,6 @@ namespace quenmire {
 
 namespace {
 
-int ReadFull(int Fd, std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
-  while (Count > 0) {
-    const ssize_t Got = Calls.Read(Fd, Bytes, Count);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Got == 0) return -1;
-    Bytes += Got;
-    Count -= static_cast<std::size_t>(Got);
-  }
-  return 0;
-}
-
-int WriteFull(int Fd, const std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
-  while (Count > 0) {
-    const ssize_t Put = Calls.Write(Fd, Bytes, Count);
-    if (Put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Put == 0) return EIO;
-    Bytes += Put;
-    Count -= static_cast<std::size_t>(Put);
-  }
-  return 0;
-}
-
 // Encrypts a text that arrives in pieces of any length: whole blocks go out
 // as soon as they are complete, each run of them a stream of its own (no
 // block depends on another), and the last partial block is padded at the end.
@@ -84,7 +56,7 @@ class BlockEncrypter {
     if (Count == 0) return 0;
     Engine_.BeginEncryptStream(Key_, Count);
     const std::size_t Made = Engine_.StreamPiece(std::span(Text_).first(Count), Out_);
-    if (const int Error = WriteFull(Fd_, Out_.data(), Made, Calls_); Error != 0) return Error;
+    if (const int Error = WriteAll(Fd_, Out_.data(), Made, Calls_); Error != 0) return Error;
     Written_ += Made;
     // The rest (less than a block) moves to the front; what it leaves is wiped.
     const std::size_t Rest = Text_.size() - Count;
@@ -144,7 +116,7 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
     const std::size_t FromPrefix = std::min(Prefix.size(), Count);
     std::copy(Prefix.begin(), Prefix.begin() + static_cast<std::ptrdiff_t>(FromPrefix), In.begin());
     Prefix = Prefix.subspan(FromPrefix);
-    if (const int Error = ReadFull(FileFd, In.data() + FromPrefix, Count - FromPrefix, Calls);
+    if (const int Error = ReadExactly(FileFd, In.data() + FromPrefix, Count - FromPrefix, Calls);
         Error != 0) {
       Outcome.Result = Error < 0 ? StreamEnd::FileEnded : StreamEnd::ReadFailed;
       Outcome.Error = Error;

@@ -84,18 +84,6 @@ CommandResult StreamDone(CommandKind Kind) {
   return DoneResult(Kind, "-");
 }
 
-// The key checks of the file commands for a command without a file.
-std::optional<CommandResult> CheckStreamKey(CommandKind Kind, const std::string& Key,
-                                            std::string& KeyBytes) {
-  if (Key.empty()) return NoKeyResult(Kind);
-  std::optional<std::string> Converted = KeyToWindows1252(Key);
-  if (!Converted) return KeyNotEncodableResult();
-  WipeOnExit<std::string> WipeConverted(*Converted);
-  if (Converted->size() > MaxKeyLength) return KeyTooLongResult();
-  KeyBytes.assign(*Converted);
-  return std::nullopt;
-}
-
 bool ProbeAccepts(clsSerpent& Engine, std::span<const std::uint8_t> First, const std::string& Key) {
   std::string Probe(First.begin(), First.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(First.size(), ProbeLength)));
@@ -190,7 +178,7 @@ CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
                             const CommandHooks& Hooks) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
-  if (auto Refusal = CheckStreamKey(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
+  if (auto Refusal = CheckKeyInput(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
   try {
     clsSerpent Engine;
     Engine.SetWorkers(Hooks.Workers);
@@ -230,7 +218,7 @@ CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
                             const CommandHooks& Hooks) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
-  if (auto Refusal = CheckStreamKey(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
+  if (auto Refusal = CheckKeyInput(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
   try {
     clsSerpent Engine;
     Engine.SetWorkers(Hooks.Workers);
