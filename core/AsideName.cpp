@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "HiddenName.h"
+
 namespace quenmire {
 
 namespace {
@@ -23,12 +25,7 @@ std::uint64_t NameHash(std::string_view Name) {
 }  // namespace
 
 std::string AsideNameFor(std::string_view Name) {
-  static const char Digits[] = "0123456789abcdef";
-  std::string Aside(AsidePrefix);
-  const std::uint64_t Hash = NameHash(Name);
-  for (int Shift = 60; Shift >= 0; Shift -= 4) Aside += Digits[(Hash >> Shift) & 0xf];
-  Aside += AsideSuffix;
-  return Aside;
+  return HiddenName(NameHash(Name), AsideSuffix);
 }
 
 bool IsAsideName(std::string_view Name) {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 #include "CommandMessages.h"
+#include "HiddenName.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 #include "StaleTemporaries.h"
@@ -19,11 +19,7 @@ namespace {
 // IsTemporaryName knows its pattern: a command removes such files when
 // their lock is free.
 std::string RandomTemporaryName() {
-  static const char Digits[] = "0123456789abcdef";
-  std::random_device Random;
-  std::string Name = ".quenmire-";
-  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
-  return Name + ".tmp";
+  return RandomHiddenName(".tmp");
 }
 
 // The errors by which openat says that the file system (or the kernel) has

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <random>
 
 #include "AsideName.h"
+#include "HiddenName.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 
@@ -18,11 +18,7 @@ namespace {
 // The hidden name the original has between the move and its removal. Its
 // own ending: it holds a user's file, never a command's unfinished one.
 std::string RandomAsideName() {
-  static const char Digits[] = "0123456789abcdef";
-  std::random_device Random;
-  std::string Name = ".quenmire-";
-  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
-  return Name + ".old";
+  return RandomHiddenName(".old");
 }
 
 // The times are left out: a rename sets the change time on most file

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "CommandMessages.h"
+#include "HiddenName.h"
 #include "PaddingHold.h"
 #include "SecureWipe.h"
 
@@ -74,14 +74,6 @@ class BlockEncrypter {
   std::vector<std::uint8_t> Out_;
   std::uint64_t Written_ = 0;
 };
-
-std::string HiddenName() {
-  static const char Digits[] = "0123456789abcdef";
-  std::random_device Random;
-  std::string Name = ".quenmire-";
-  for (int Count = 0; Count < 16; ++Count) Name += Digits[Random() % 16];
-  return Name + ".tmp";
-}
 
 }  // namespace
 
@@ -149,7 +141,7 @@ int NameOverOriginal(NewFile& Result, const OpenedFile& File, const FileSystemCa
   std::string Hidden;
   int Error = EEXIST;
   for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
-    Hidden = HiddenName();
+    Hidden = RandomHiddenName(".tmp");
     Error = Result.Name(Hidden, Folder + "/" + Hidden, Step);
   }
   if (Error != 0) return Error;
