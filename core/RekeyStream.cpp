@@ -152,6 +152,15 @@ int NameOverOriginal(NewFile& Result, const OpenedFile& File, const FileSystemCa
     Calls.UnlinkAt(FolderFd, Hidden.c_str());
     return -1;
   }
+  // The hidden name must be on disk before it replaces the original: a crash
+  // that kept the replacement but lost the naming (on some file systems the
+  // hidden name is an empty reservation until then) would leave no file.
+  if (Calls.FSync(FolderFd) != 0) {
+    const int Failure = errno;
+    Calls.UnlinkAt(FolderFd, Hidden.c_str());
+    Step = "Cannot write the folder " + Quoted(Folder) + " to disk";
+    return Failure;
+  }
   if (Calls.Rename(FolderFd, Hidden.c_str(), File.Parts().Name.c_str()) != 0) {
     const int Failure = errno;
     Calls.UnlinkAt(FolderFd, Hidden.c_str());

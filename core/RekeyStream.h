@@ -35,8 +35,8 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
                          int NewFd, std::size_t Capacity, const FileSystemCalls& Calls);
 
 // Gives the complete Result the name of the original File, which it
-// replaces: first a hidden name of its own, then, if the original is still
-// unchanged, a rename over the original's name (one atomic step: the name
+// replaces: first a hidden name of its own, written to disk, then, if the
+// original is still unchanged, a rename over the original's name (one atomic step: the name
 // holds the whole original or the whole result at every instant). Returns 0,
 // -1 when the original changed (the hidden name is removed), or the errno
 // with Step set to what failed.

@@ -18,6 +18,8 @@ const std::string FolderPath = "/home/user";
 const std::string PlainName = "data.bin";
 const std::string EncryptedName = "data.bin.qnm";
 const std::string Key = "power loss key";
+// Of another length, so that a rekey moves the contents within the blocks.
+const std::string NewKey = "the new key";
 const std::string LengthAttribute = "user.quenmire.plain-length";
 constexpr mode_t OriginalMode = 0640;
 constexpr timespec OriginalTime{1'600'000'000, 123'456'789};
@@ -37,6 +39,10 @@ Expected ExpectedFor(const PowerLossCase& Case, const std::string& Plain) {
   const std::string Length = std::to_string(Plain.size());
   if (Case.Command == PowerLossCommand::Encrypt) {
     return {PlainName, EncryptedName, Plain, Encrypted, {}, Length};
+  }
+  if (Case.Command == PowerLossCommand::Rekey) {
+    return {EncryptedName, EncryptedName, Encrypted, ReferenceEncryptedFile(NewKey, Plain),
+            {{LengthAttribute, Length}}, Length};
   }
   return {EncryptedName, PlainName, Encrypted, Plain, {{LengthAttribute, Length}}, ""};
 }
@@ -70,6 +76,25 @@ bool IsTemporary(const std::string& Name) {
   return Name.starts_with(".quenmire-") && Name.ends_with(".tmp");
 }
 
+bool IsOriginal(const Inode& File, const Expected& Want) {
+  return File.Data == Want.Original && File.Attributes == Want.OriginalAttributes &&
+         File.Mode == OriginalMode;
+}
+
+// The complete result, with the right length attribute or none.
+bool IsResult(const Inode& File, const Expected& Want) {
+  const bool LengthRight = File.Attributes.empty() ||
+                           (!Want.ResultLength.empty() && File.Attributes.size() == 1 &&
+                            File.Attributes.begin()->first == LengthAttribute &&
+                            File.Attributes.begin()->second == Want.ResultLength);
+  return File.Data == Want.Result && LengthRight && File.Mode == OriginalMode &&
+         SameTime(File.Modified, OriginalTime);
+}
+
+bool OneName(const Expected& Want) {
+  return Want.OriginalName == Want.TargetName;
+}
+
 // What is wrong with the disk after a crash: empty when nothing.
 std::string Fault(const Inodes& Disk, const Expected& Want, bool Reservation, bool& Reserved,
                   std::size_t& Hidden) {
@@ -77,24 +102,23 @@ std::string Fault(const Inodes& Disk, const Expected& Want, bool Reservation, bo
   if (Folder == nullptr) return "the folder is gone";
   const Inode* Original = FileIn(Disk, Want.OriginalName);
   const Inode* Result = FileIn(Disk, Want.TargetName);
-  if (Original == nullptr && Result == nullptr) return "neither name is there";
-  if (Original != nullptr &&
-      (Original->Data != Want.Original || Original->Attributes != Want.OriginalAttributes ||
-       Original->Mode != OriginalMode)) {
+  if (OneName(Want)) {
+    if (Original == nullptr) return "the name is gone";
+    if (!IsOriginal(*Original, Want) && !IsResult(*Original, Want)) {
+      return Want.OriginalName + " is neither the original nor the complete result: " +
+             Describe(*Original);
+    }
+    Original = Result = nullptr;  // checked: only the hidden names are left to count
+  }
+  if (!OneName(Want) && Original == nullptr && Result == nullptr) return "neither name is there";
+  if (Original != nullptr && !IsOriginal(*Original, Want)) {
     return Want.OriginalName + " is not the original: " + Describe(*Original);
   }
   // The empty file that reserves the name, with the original still there.
   Reserved = Reservation && Result != nullptr && Original != nullptr && Result->Data.empty() &&
              Result->Attributes.empty();
-  if (Result != nullptr && !Reserved) {
-    const bool LengthRight = Result->Attributes.empty() ||
-                             (!Want.ResultLength.empty() && Result->Attributes.size() == 1 &&
-                              Result->Attributes.begin()->first == LengthAttribute &&
-                              Result->Attributes.begin()->second == Want.ResultLength);
-    if (Result->Data != Want.Result || !LengthRight || Result->Mode != OriginalMode ||
-        !SameTime(Result->Modified, OriginalTime)) {
-      return Want.TargetName + " is not the complete result: " + Describe(*Result);
-    }
+  if (Result != nullptr && !Reserved && !IsResult(*Result, Want)) {
+    return Want.TargetName + " is not the complete result: " + Describe(*Result);
   }
   Hidden = 0;
   for (const auto& [Name, Number] : Folder->Entries) {
@@ -127,9 +151,62 @@ CommandResult Run(PowerLossCommand Command, const std::string& Name, const FileS
                   std::size_t ChunkSize) {
   CommandHooks Hooks;
   Hooks.Workers = 1;
-  return Command == PowerLossCommand::Encrypt
-             ? EncryptFileWith(PathOf(Name), Key, Hooks, Calls, ChunkSize)
-             : DecryptFileWith(PathOf(Name), Key, Hooks, Calls, ChunkSize);
+  switch (Command) {
+    case PowerLossCommand::Encrypt:
+      return EncryptFileWith(PathOf(Name), Key, Hooks, Calls, ChunkSize);
+    case PowerLossCommand::Decrypt:
+      return DecryptFileWith(PathOf(Name), Key, Hooks, Calls, ChunkSize);
+    case PowerLossCommand::Rekey:
+      return RekeyFileWith(PathOf(Name), Key, NewKey, Hooks, Calls, ChunkSize);
+  }
+  return {};
+}
+
+// Counts the hidden names a next command left in the folder.
+void CountLeftovers(const Inodes& After, bool Refused, PowerLossReport& Report) {
+  const Inode* Folder = FolderIn(After);
+  if (Folder == nullptr) return;
+  for (const auto& [Name, Number] : Folder->Entries) {
+    if (IsTemporary(Name)) {
+      ++(Refused ? Report.LeftTemporariesWhenRefused : Report.LeftTemporaries);
+    } else if (Name.starts_with('.')) {
+      ++Report.LeftOthers;
+    }
+  }
+}
+
+// After a crashed rekey the name holds the file under the old key (the rekey
+// runs again and must give the result) or under the new one (a decryption
+// with the new key must give the contents back).
+std::string NextRekeyFault(const Inodes& Disk, const PowerLossCase& Case, const Expected& Want,
+                           const std::string& Plain, PowerLossReport& Report) {
+  MemoryFileSystem Recovered(Disk, Case.Refuse);
+  const FileSystemCalls Calls = Recovered.Calls();
+  const Inode* Before = FileIn(Disk, Want.OriginalName);
+  const bool OldKey = IsOriginal(*Before, Want);
+  CommandHooks Hooks;
+  Hooks.Workers = 1;
+  const CommandResult Next =
+      OldKey ? Run(PowerLossCommand::Rekey, Want.OriginalName, Calls, Case.ChunkSize)
+             : DecryptFileWith(PathOf(Want.OriginalName), NewKey, Hooks, Calls, Case.ChunkSize);
+  const Inodes& After = Recovered.Live();
+  CountLeftovers(After, false, Report);
+  if (!Next.Succeeded()) return "the next command failed: " + Next.Message;
+  if (OldKey) {
+    const Inode* Rekeyed = FileIn(After, Want.OriginalName);
+    if (Rekeyed == nullptr || Rekeyed->Data != Want.Result) {
+      return "after the rekey ran again the file is not under the new key";
+    }
+    return "";
+  }
+  const Inode* PlainFile = FileIn(After, PlainName);
+  const std::string WantedPlain =
+      Before->Attributes.empty() ? Plain + ZeroPadding(NewKey.size(), Plain.size()) : Plain;
+  if (FileIn(After, EncryptedName) != nullptr || PlainFile == nullptr ||
+      PlainFile->Data != WantedPlain) {
+    return "decrypted with the new key, the plain file is not there whole";
+  }
+  return "";
 }
 
 // Runs the next command on a disk as a crash left it; empty when it lost
@@ -137,6 +214,7 @@ CommandResult Run(PowerLossCommand Command, const std::string& Name, const FileS
 // only the result is, the opposite command must give the original back.
 std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, const Expected& Want,
                              const std::string& Plain, PowerLossReport& Report) {
+  if (Case.Command == PowerLossCommand::Rekey) return NextRekeyFault(Disk, Case, Want, Plain, Report);
   MemoryFileSystem Recovered(Disk, Case.Refuse);
   const FileSystemCalls Calls = Recovered.Calls();
   const bool Encrypting = Case.Command == PowerLossCommand::Encrypt;
@@ -182,16 +260,7 @@ std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, cons
       Problem = "after the next command the plain file is not there whole";
     }
   }
-  if (const Inode* Folder = FolderIn(After)) {
-    for (const auto& [Name, Number] : Folder->Entries) {
-      if (IsTemporary(Name)) {
-        ++(Next.Status == CommandStatus::TargetExists ? Report.LeftTemporariesWhenRefused
-                                                      : Report.LeftTemporaries);
-      } else if (Name.starts_with('.')) {
-        ++Report.LeftOthers;
-      }
-    }
-  }
+  CountLeftovers(After, Next.Status == CommandStatus::TargetExists, Report);
   return Problem;
 }
 
@@ -236,7 +305,8 @@ PowerLossReport CheckPowerLoss(const PowerLossCase& Case, std::size_t Limit,
       Report.EmptyReservations += Reserved ? 1 : 0;
       // A command that has said it is done must stay done.
       if (Problem.empty() && Returned &&
-          (FileIn(State, Want.OriginalName) != nullptr || Hidden != 0)) {
+          (Hidden != 0 || (OneName(Want) ? !IsResult(*FileIn(State, Want.TargetName), Want)
+                                         : FileIn(State, Want.OriginalName) != nullptr))) {
         Problem = "after the command returned, the original or a temporary is back";
       }
       if (Problem.empty() && Seen.insert(Fingerprint(State)).second) {

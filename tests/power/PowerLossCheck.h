@@ -14,7 +14,9 @@
 
 namespace quenmire::testing {
 
-enum class PowerLossCommand { Encrypt, Decrypt };
+// Rekey replaces the encrypted file under its own name: original and result
+// share one name, which must hold one of them whole.
+enum class PowerLossCommand { Encrypt, Decrypt, Rekey };
 
 struct PowerLossCase {
   PowerLossCommand Command = PowerLossCommand::Encrypt;

@@ -1,4 +1,4 @@
-// A power loss after any call of Encrypt or Decrypt, on every way the new
+// A power loss after any call of Encrypt, Decrypt or a change of key, on every way the new
 // file can get its name, leaves the original whole under its name or the
 // complete result under the new one, and the next command loses nothing.
 // The crash states of a moment are all checked where there are few, and a
@@ -46,6 +46,15 @@ const FileKind FileKinds[] = {
     {"several pieces", 3000, 1024},
 };
 
+const char* CommandName(PowerLossCommand Command) {
+  switch (Command) {
+    case PowerLossCommand::Encrypt: return "Encrypt";
+    case PowerLossCommand::Decrypt: return "Decrypt";
+    case PowerLossCommand::Rekey: return "Rekey";
+  }
+  return "";
+}
+
 std::uint64_t Seed() {
   if (const char* Given = std::getenv("QUENMIRE_CRASH_SEED"))
     return std::strtoull(Given, nullptr, 10);
@@ -56,13 +65,14 @@ TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
   const std::uint64_t RunSeed = Seed();
   std::cout << "crash state sample seed: " << RunSeed << " (QUENMIRE_CRASH_SEED)\n";
   std::mt19937_64 Random(RunSeed);
-  for (const PowerLossCommand Command : {PowerLossCommand::Encrypt, PowerLossCommand::Decrypt}) {
+  for (const PowerLossCommand Command :
+       {PowerLossCommand::Encrypt, PowerLossCommand::Decrypt, PowerLossCommand::Rekey}) {
     for (const NamingPath& Path : NamingPaths) {
       for (const FileKind& Kind : FileKinds) {
         const PowerLossCase Case{Command,        Path.Name,      Path.Refuse,     Kind.Name,
                                  Kind.PlainSize, Kind.ChunkSize, Path.Reservation};
         const std::string Label =
-            std::string(Command == PowerLossCommand::Encrypt ? "Encrypt" : "Decrypt") + ", " +
+            std::string(CommandName(Command)) + ", " +
             Path.Name + ", " + Kind.Name;
         const PowerLossReport Report = CheckPowerLoss(Case, StatesPerPoint, Random);
         std::cout << Label << ": " << Report.Calls << " calls, " << Report.CrashPoints
