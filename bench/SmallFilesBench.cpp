@@ -1,7 +1,8 @@
-// Many small files in one call: 1000 files of 4 KiB encrypted by one run of
-// quenmire-cli, beside the floor that any crash-safe replacement of those
-// files costs, measured in the same iteration: per file exactly the system
-// calls that it cannot do without (read the file; write its new contents
+// Many small files in one call: 1000, then 10000 files of 4 KiB in one
+// folder encrypted by one run of quenmire-cli (the second shows that the
+// time per file does not grow with the folder), beside the floor that any
+// crash-safe replacement of those files costs, measured in the same
+// iteration: per file exactly the system calls that it cannot do without (read the file; write its new contents
 // into an unnamed file and make them durable; name that file and make the
 // name durable; remove the original and make the removal durable). The
 // times_floor counter is the program's time over the floor's.
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int FileCount = 1000;
 constexpr std::int64_t FileSize = 4096;
 // What encrypt writes for such a file: the key's 32 bytes and the contents.
 constexpr std::size_t ResultSize = 32 + FileSize;
@@ -31,8 +31,8 @@ constexpr std::size_t ResultSize = 32 + FileSize;
 // The files' names, and the names of their encrypted forms.
 struct FileNames {
   std::vector<std::string> Plain, Encrypted;
-  FileNames() {
-    for (int i = 0; i < FileCount; ++i) {
+  explicit FileNames(std::int64_t Count) {
+    for (std::int64_t i = 0; i < Count; ++i) {
       std::string Name = "f";
       Name += std::to_string(i);
       Plain.push_back(Name);
@@ -95,7 +95,7 @@ void SmallFilesEncrypt(benchmark::State& State) {
   BenchFolder Folder;
   const std::string Key = Folder / "key";
   std::ofstream(Key) << "bench key of thirty-two chars!!!";
-  const FileNames Names;
+  const FileNames Names(State.range(0));
   std::vector<std::string> Arguments = {"encrypt", "--key-file", Key};
   for (const std::string& Name : Names.Plain) Arguments.push_back(Folder / Name);
   WriteFiles(Folder, Names);
@@ -124,9 +124,14 @@ void SmallFilesEncrypt(benchmark::State& State) {
   State.counters["floor_ms"] =
       benchmark::Counter(FloorSeconds * 1000, benchmark::Counter::kAvgIterations);
   State.counters["times_floor"] = FloorSeconds > 0 ? CliSeconds / FloorSeconds : 0;
-  State.SetItemsProcessed(State.iterations() * FileCount);
+  State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 
-BENCHMARK(SmallFilesEncrypt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(SmallFilesEncrypt)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliArguments.h"
@@ -129,6 +131,11 @@ class Runner {
                    "\" back under its name: an interrupted command had moved it aside");
       };
     }
+    // Once per folder in a run: a look reads the whole folder, and a run over
+    // many files of one folder would read it once for each.
+    Hooks.LookForLeftovers = [this](const struct stat& Folder) {
+      return LookedIn_.emplace(Folder.st_dev, Folder.st_ino).second;
+    };
     const bool ToFiles = Options_.Action != CliAction::Cat;
     if (ToFiles && !Options_.Quiet && isatty(STDERR_FILENO)) {
       Progress = std::make_unique<TerminalProgress>(STDERR_FILENO, Path, Size, &Run_);
@@ -189,6 +196,8 @@ class Runner {
   const Keys& Keys_;
   RunProgress Run_;
   bool OutputFailed_ = false;
+  // The folders (device, inode) already looked in for leftovers.
+  std::set<std::pair<dev_t, ino_t>> LookedIn_;
 };
 
 // The files of the run: the arguments, and with -r what lies under the

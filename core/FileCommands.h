@@ -2,6 +2,8 @@
 // The file commands that the window and the command-line program run: the
 // checks, the cipher work and the replacement of the file.
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 
@@ -58,6 +60,12 @@ struct CommandHooks {
   // its hidden aside name and did not remove (killed at that moment), put
   // back under its name before this command began.
   std::function<void(const std::string& Path)> PutBackOriginal;
+  // Asked with the status of the file's folder before the command looks
+  // there for what earlier commands left (the two above); false skips that
+  // look. Each look reads the whole folder, so a program that runs commands
+  // on many files of one folder looks once (the command-line program's -r).
+  // Unset: every command looks.
+  std::function<bool(const struct stat& Folder)> LookForLeftovers;
 };
 
 // Key is the key as typed, in UTF-8. Path is a native path (UTF-8 bytes).

@@ -109,6 +109,16 @@ void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Call
   Calls.FSetXattr(Fd, PlainLengthAttribute, Value.data(), Value.size(), 0);
 }
 
+// Each look reads the whole folder: the caller may keep to one per folder.
+// A folder whose status cannot be read is looked in.
+bool ShouldLookForLeftovers(int FolderFd, const CommandHooks& Hooks,
+                            const FileSystemCalls& Calls) {
+  if (!Hooks.LookForLeftovers) return true;
+  struct stat Status {};
+  if (Calls.FStat(FolderFd, &Status) != 0) return true;
+  return Hooks.LookForLeftovers(Status);
+}
+
 }  // namespace
 
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
@@ -130,12 +140,14 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     return FailedResult("Cannot read " + Quoted(Path), Error, Path);
   }
   const std::string& Folder = File.Parts().Folder;
-  RemoveStaleTemporaries(File.FolderFd(), Calls, [&](const std::string& Name) {
-    if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
-  });
-  PutBackStaleOriginals(File.FolderFd(), Calls, [&](const std::string& Name) {
-    if (Hooks.PutBackOriginal) Hooks.PutBackOriginal(JoinedPath(Path, Folder, Name));
-  });
+  if (ShouldLookForLeftovers(File.FolderFd(), Hooks, Calls)) {
+    RemoveStaleTemporaries(File.FolderFd(), Calls, [&](const std::string& Name) {
+      if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
+    });
+    PutBackStaleOriginals(File.FolderFd(), Calls, [&](const std::string& Name) {
+      if (Hooks.PutBackOriginal) Hooks.PutBackOriginal(JoinedPath(Path, Folder, Name));
+    });
+  }
   const PathParts Target = SplitPath(Request.TargetPath);
   if (Target.Folder != Folder) {
     return FailedResult("Cannot move the result to another folder", EXDEV, Path);

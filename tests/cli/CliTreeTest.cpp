@@ -118,6 +118,37 @@ TEST(CliRecursive, RekeysOnlyTheEncryptedFiles) {
   EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
 }
 
+// A run over many files looks in each of their folders once for what killed
+// commands left: every folder, not just the first.
+TEST(CliRecursive, LooksInEveryFolderForLeftovers) {
+  TempFolder Folder;
+  WriteBytes(Folder / "key", Key);
+  std::string Removed;
+  for (const std::string Sub : {"one", "two"}) {
+    ASSERT_EQ(mkdir((Folder / Sub).c_str(), 0700), 0);
+    for (const std::string File : {"x", "y", "z"}) WriteBytes(Folder / Sub + "/" + File, File);
+    WriteBytes(Folder / Sub + "/.quenmire-00000000000000aa.tmp", "left by a crash");
+    Removed += "quenmire-cli: removed \"" + Folder / Sub +
+               "/.quenmire-00000000000000aa.tmp\", an unfinished file that an interrupted "
+               "command left\n";
+  }
+  const CliRun Run =
+      RunCli({"encrypt", "-r", "--key-file", Folder / "key", Folder / "one", Folder / "two"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  std::string Said;  // the removal lines, in order
+  for (std::size_t Start = 0, End; (End = Run.Err.find('\n', Start)) != std::string::npos;
+       Start = End + 1) {
+    const std::string Line = Run.Err.substr(Start, End + 1 - Start);
+    if (Line.find(": removed ") != std::string::npos) Said += Line;
+  }
+  EXPECT_EQ(Said, Removed);
+  for (const std::string Sub : {"one", "two"}) {
+    EXPECT_EQ(testing::FolderNames(Folder / Sub), (std::vector<std::string>{"x.qnm", "y.qnm",
+                                                                            "z.qnm"}));
+    EXPECT_EQ(ReadBytes(Folder / Sub + "/z.qnm"), ReferenceEncryptedFile(Key, "z"));
+  }
+}
+
 // Names are taken as they are: CLI11 would read "[a,b]" as a list.
 TEST(CliNames, TakesANameInBracketsAsOneFile) {
   TempFolder Folder;

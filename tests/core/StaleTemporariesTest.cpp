@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "AsideName.h"
 #include "FileCommandsWithCalls.h"
 #include "InjectedCalls.h"
 #include "NewFile.h"
@@ -189,6 +191,42 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
   ASSERT_TRUE(EncryptFileWith(Folder / "plain", Key, Hooks, NoLocks).Succeeded());
   EXPECT_FALSE(Told);
   EXPECT_TRUE(Exists(Folder / Stale));
+}
+
+// A caller that has looked in the folder already (the command-line program
+// over many files of one folder) is asked, with that folder, and can skip the
+// look: the leftovers of both kinds then stay where they are until a command
+// looks again.
+TEST(StaleTemporaries, TheCallerIsAskedWithTheFolderAndMaySkipTheLook) {
+  for (const bool Look : {false, true}) {
+    TempFolder Folder;
+    WriteBytes(Folder / "plain", "contents");
+    WriteBytes(Folder / Stale, "left behind");
+    // A killed command's result, and its original under the aside name.
+    WriteBytes(Folder / "moved.qnm", "result");
+    const std::string Aside = AsideNameFor("moved");
+    WriteBytes(Folder / Aside, "moved aside by a killed command");
+    struct stat FolderStatus {};
+    ASSERT_EQ(stat(Folder.Path().c_str(), &FolderStatus), 0);
+    std::vector<std::pair<dev_t, ino_t>> Asked;
+    std::vector<std::string> Told;
+    CommandHooks Hooks;
+    Hooks.LookForLeftovers = [&](const struct stat& Status) {
+      Asked.emplace_back(Status.st_dev, Status.st_ino);
+      return Look;
+    };
+    Hooks.RemovedTemporary = [&Told](const std::string& Path) { Told.push_back(Path); };
+    Hooks.PutBackOriginal = [&Told](const std::string& Path) { Told.push_back(Path); };
+
+    ASSERT_TRUE(EncryptFile(Folder / "plain", Key, Hooks).Succeeded());
+    EXPECT_EQ(Asked, (std::vector<std::pair<dev_t, ino_t>>{
+                         {FolderStatus.st_dev, FolderStatus.st_ino}}));
+    EXPECT_EQ(Exists(Folder / Stale), !Look);
+    EXPECT_EQ(Exists(Folder / Aside), !Look);
+    EXPECT_EQ(Exists(Folder / "moved"), Look);
+    const std::vector<std::string> Looked = {Folder / Stale, Folder / "moved"};
+    EXPECT_EQ(Told, Look ? Looked : std::vector<std::string>());
+  }
 }
 
 // Another command sweeps right after the temporary file was made, before it
