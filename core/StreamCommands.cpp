@@ -22,6 +22,7 @@
 #include "FormatFacts.h"
 #include "KeyText.h"
 #include "PaddingHold.h"
+#include "PieceStream.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
 #include "clsSerpent.h"
@@ -53,16 +54,9 @@ int ReadUpTo(int Fd, std::uint8_t* Bytes, std::size_t Count, std::size_t& Got) {
   return 0;
 }
 
+// Standard output is written through the same loop as the commands' files.
 int WriteOut(int Fd, std::span<const std::uint8_t> Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Done = ::write(Fd, Bytes.data(), Bytes.size());
-    if (Done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    Bytes = Bytes.subspan(static_cast<std::size_t>(Done));
-  }
-  return 0;
+  return WriteAll(Fd, Bytes.data(), Bytes.size(), SystemCalls());
 }
 
 CommandResult StreamFailed(const std::string& What, int Error) {
@@ -116,18 +110,17 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
   bool First = true;
   while (First || Left > 0) {
     const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Input.size(), Left));
-    std::size_t Got = 0;
-    if (const int Error = ReadUpTo(Fd, Input.data(), Count, Got); Error != 0) {
+    if (const int Error = ReadExactly(Fd, Input.data(), Count, SystemCalls()); Error != 0) {
+      if (Error < 0) return FileChangedResult(Path);
       return StreamFailed("Cannot read " + Quoted(Path), Error);
     }
-    if (Got < Count) return FileChangedResult(Path);
     if (First) {
-      if (!ProbeAccepts(Engine, std::span(Input).first(Got), Key)) return WrongKeyResult();
+      if (!ProbeAccepts(Engine, std::span(Input).first(Count), Key)) return WrongKeyResult();
       Engine.BeginDecryptStream(Key, Size);
       First = false;
     }
-    std::size_t Written = Engine.StreamPiece(std::span(Input).first(Got), Output);
-    Left -= Got;
+    std::size_t Written = Engine.StreamPiece(std::span(Input).first(Count), Output);
+    Left -= Count;
     std::span<const std::uint8_t> Result = std::span(Output).first(Written);
     const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
     Skip -= Dropped;
