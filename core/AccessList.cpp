@@ -65,22 +65,26 @@ bool AccessList::HasNamedEntries() const {
   return false;
 }
 
-int AccessList::NarrowGroupToOthers() {
-  const mode_t Others = TagBits(Acl_, ACL_OTHER, 0);
+int AccessList::NarrowGroupAndOthers() {
+  const mode_t Both = OwningGroupBits() >> 3 & TagBits(Acl_, ACL_OTHER, 0);
+  int Narrowed = 0;
   acl_entry_t Entry = nullptr;
   for (int Which = ACL_FIRST_ENTRY; acl_get_entry(Acl_, Which, &Entry) == 1;
        Which = ACL_NEXT_ENTRY) {
     acl_tag_t Tag = ACL_UNDEFINED_TAG;
     if (acl_get_tag_type(Entry, &Tag) != 0) return errno;
-    if (Tag != ACL_GROUP_OBJ) continue;
+    if (Tag != ACL_GROUP_OBJ && Tag != ACL_OTHER) continue;
     acl_permset_t Permissions = nullptr;
-    if (acl_get_permset(Entry, &Permissions) != 0) return errno;
-    if ((Others & 4) == 0 && acl_delete_perm(Permissions, ACL_READ) != 0) return errno;
-    if ((Others & 2) == 0 && acl_delete_perm(Permissions, ACL_WRITE) != 0) return errno;
-    if ((Others & 1) == 0 && acl_delete_perm(Permissions, ACL_EXECUTE) != 0) return errno;
-    return acl_set_permset(Entry, Permissions) == 0 ? 0 : errno;
+    if (acl_get_permset(Entry, &Permissions) != 0 || acl_clear_perms(Permissions) != 0) {
+      return errno;
+    }
+    if ((Both & 4) != 0 && acl_add_perm(Permissions, ACL_READ) != 0) return errno;
+    if ((Both & 2) != 0 && acl_add_perm(Permissions, ACL_WRITE) != 0) return errno;
+    if ((Both & 1) != 0 && acl_add_perm(Permissions, ACL_EXECUTE) != 0) return errno;
+    if (acl_set_permset(Entry, Permissions) != 0) return errno;
+    ++Narrowed;
   }
-  return EINVAL;
+  return Narrowed == 2 ? 0 : EINVAL;
 }
 
 bool NoAccessLists(int Error) {

@@ -32,9 +32,12 @@ class AccessList {
   mode_t OtherBitsAsGroup() const;
   // True when the ACL has entries beyond owner, group and others.
   bool HasNamedEntries() const;
-  // Cuts the owning group's entry down to the others' bits. Returns 0 or
-  // the errno.
-  int NarrowGroupToOthers();
+  // For a result whose group is not the original's: the owning group's
+  // entry and the others' entry both become the bits that both had (the
+  // group's as the mask let them through), so that neither the members of
+  // the new group nor those of the original's, now among the others, gain
+  // anything. Returns 0 or the errno.
+  int NarrowGroupAndOthers();
 
  private:
   acl_t Acl_ = nullptr;

@@ -116,14 +116,15 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   // The original's access ACL; a file without one gives the plain ACL of its
   // mode, which also clears what a default ACL of the folder gave the new
   // file. Where the group stays the caller's (a group the original did not
-  // name), that group gets no more than everyone else had.
+  // name), that group gets no more than everyone else had, and everyone else
+  // (the original group's members among them now) no more than that group.
   AccessList Acl;
   if (const int Error = ReadAccessList(OriginalFd, Calls_, Acl); Error != 0) {
     Step = "Cannot read the access list of the original";
     return Error;
   }
   if (Acl && !GroupKept) {
-    if (const int Error = Acl.NarrowGroupToOthers(); Error != 0) {
+    if (const int Error = Acl.NarrowGroupAndOthers(); Error != 0) {
       Step = AclStep;
       return Error;
     }
@@ -144,7 +145,8 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   } else if (Acl) {
     Mode = (Mode & 0707) | Acl.OwningGroupBits();
   } else if (!GroupKept) {
-    Mode = (Mode & 0707) | (Mode & 070 & (Mode & 07) << 3);
+    const mode_t Both = Mode >> 3 & Mode & 07;
+    Mode = (Mode & 0700) | Both << 3 | Both;
   }
   const int ModeError = ErrorOf(Calls_.FChmod(Fd_, Mode));
   if (ModeError != 0 && !CannotKeep(ModeError)) {
@@ -189,16 +191,19 @@ int NewFile::CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unk
     Step = Errors.Mode != 0 ? ModeStep : Errors.Acl != 0 ? AclStep : OwnerStep;
     return Errors.Mode != 0 ? Errors.Mode : Errors.Acl != 0 ? Errors.Acl : Errors.Owner;
   }
-  if (Now.st_gid != Original.st_gid && (Now.st_mode & 070 & ~((Original.st_mode & 07) << 3)) != 0) {
-    Step = Errors.Owner != 0 ? OwnerStep : ModeStep;
-    return Errors.Owner != 0 ? Errors.Owner : Errors.Mode;
+  // The result's ACL, if it has one: with an ACL the group bits of the mode
+  // are the mask, and the owning group has its own entry.
+  AccessList Left;
+  const bool AclRead = ReadAccessList(Fd_, Calls_, Left) == 0;
+  // A group that is not the original's gets at most what others had.
+  const mode_t GroupBits = Left ? Left.OwningGroupBits() : Now.st_mode & 070;
+  if (Now.st_gid != Original.st_gid && (GroupBits & ~((Original.st_mode & 07) << 3)) != 0) {
+    Step = Errors.Owner != 0 ? OwnerStep : Errors.Mode != 0 ? ModeStep : AclStep;
+    return Errors.Owner != 0 ? Errors.Owner : Errors.Mode != 0 ? Errors.Mode : Errors.Acl;
   }
-  if (Errors.Acl != 0) {
-    AccessList Left;
-    if (ReadAccessList(Fd_, Calls_, Left) != 0 || (Left && Left.HasNamedEntries())) {
-      Step = AclStep;
-      return Errors.Acl;
-    }
+  if (Errors.Acl != 0 && (!AclRead || (Left && Left.HasNamedEntries()))) {
+    Step = AclStep;
+    return Errors.Acl;
   }
   return 0;
 }

@@ -119,12 +119,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnkeptMetadata, ::testing::ValuesIn(Cases()),
 
 // Root works on another user's file on a file system that cannot change
 // owners: the result, owned by root and in root's group, gives that group
-// no more than the original gave everyone.
-TEST(UnkeptOwner, GivesTheGroupAtMostTheOthersBits) {
+// and the others (the original group's members among them) only the bits
+// the original gave both its group and the others.
+TEST(UnkeptOwner, GivesTheGroupAndTheOthersOnlyWhatBothHad) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
   const struct {
     mode_t Original, Result;
-  } Cases[] = {{0600, 0600}, {0640, 0600}, {0664, 0644}, {0756, 0746}, {0677, 0677}};
+  } Cases[] = {{0600, 0600}, {0640, 0600}, {0664, 0644}, {0756, 0744}, {0677, 0677}, {0604, 0600}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::to_string(Case.Original));
     TempFolder Folder;
