@@ -50,8 +50,8 @@ mode_t AccessList::OwningGroupBits() const {
   return (TagBits(Acl_, ACL_GROUP_OBJ, 0) & TagBits(Acl_, ACL_MASK, 7)) << 3;
 }
 
-mode_t AccessList::OtherBitsAsGroup() const {
-  return TagBits(Acl_, ACL_OTHER, 0) << 3;
+mode_t AccessList::OtherBits() const {
+  return TagBits(Acl_, ACL_OTHER, 0);
 }
 
 bool AccessList::HasNamedEntries() const {
@@ -66,7 +66,7 @@ bool AccessList::HasNamedEntries() const {
 }
 
 int AccessList::NarrowGroupAndOthers() {
-  const mode_t Both = OwningGroupBits() >> 3 & TagBits(Acl_, ACL_OTHER, 0);
+  const mode_t Both = OwningGroupBits() >> 3 & OtherBits();
   int Narrowed = 0;
   acl_entry_t Entry = nullptr;
   for (int Which = ACL_FIRST_ENTRY; acl_get_entry(Acl_, Which, &Entry) == 1;

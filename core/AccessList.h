@@ -28,8 +28,8 @@ class AccessList {
   mode_t ModeBits() const;
   // The bits the owning group really has: its entry limited by the mask.
   mode_t OwningGroupBits() const;
-  // The others' bits, in the group position (070).
-  mode_t OtherBitsAsGroup() const;
+  // The others' bits (07).
+  mode_t OtherBits() const;
   // True when the ACL has entries beyond owner, group and others.
   bool HasNamedEntries() const;
   // For a result whose group is not the original's: the owning group's

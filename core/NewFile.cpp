@@ -101,10 +101,11 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   bool GroupKept = Own.st_gid == Original.st_gid;
   if (Own.st_uid != Original.st_uid || !GroupKept) {
     OwnerError = ErrorOf(Calls_.FChown(Fd_, Original.st_uid, Original.st_gid));
-    GroupKept = OwnerError == 0;
-    // A caller who may not give the file away may still give it a group of
-    // theirs.
-    if (OwnerError == EPERM && Own.st_gid != Original.st_gid) {
+    if (OwnerError == 0) {
+      GroupKept = true;
+    } else if (OwnerError == EPERM && !GroupKept) {
+      // A caller who may not give the file away may still give it a group
+      // of theirs.
       GroupKept = Calls_.FChown(Fd_, static_cast<uid_t>(-1), Original.st_gid) == 0;
     }
   }
@@ -143,7 +144,7 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   if (Acl && AclError == 0) {
     Mode = Acl.ModeBits();
   } else if (Acl) {
-    Mode = (Mode & 0707) | Acl.OwningGroupBits();
+    Mode = (Mode & 0700) | Acl.OwningGroupBits() | Acl.OtherBits();
   } else if (!GroupKept) {
     const mode_t Both = Mode >> 3 & Mode & 07;
     Mode = (Mode & 0700) | Both << 3 | Both;
