@@ -155,8 +155,7 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
     return ModeError;
   }
   if (OwnerError != 0 || ModeError != 0 || AclError != 0) {
-    if (const int Error =
-            CheckNoMoreOpen(Original, Mode, {OwnerError, ModeError, AclError}, Step);
+    if (const int Error = CheckNoMoreOpen(Original, Mode, {OwnerError, ModeError, AclError}, Step);
         Error != 0) {
       return Error;
     }

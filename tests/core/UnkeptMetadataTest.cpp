@@ -57,14 +57,14 @@ void PrintTo(const Unkept& Case, std::ostream* Out) {
 // The new file is made with 0600 before its bits are set.
 const std::vector<Unkept>& Cases() {
   static const std::vector<Unkept> All = {
-      {"BitsNotStoredResultNarrower", 0644, [](FileSystemCalls& C) { NoBits(C, ENOSYS); },
-       true, "", 0},
-      {"BitsNotSupportedResultEqual", 0600,
-       [](FileSystemCalls& C) { NoBits(C, EOPNOTSUPP); }, true, "", 0},
-      {"BitsNotPermittedResultWider", 0400, [](FileSystemCalls& C) { NoBits(C, EPERM); },
-       false, "Cannot set the permissions of the new file", EPERM},
-      {"BitsNotStoredResultWider", 0440, [](FileSystemCalls& C) { NoBits(C, ENOSYS); },
-       false, "Cannot set the permissions of the new file", ENOSYS},
+      {"BitsNotStoredResultNarrower", 0644, [](FileSystemCalls& C) { NoBits(C, ENOSYS); }, true, "",
+       0},
+      {"BitsNotSupportedResultEqual", 0600, [](FileSystemCalls& C) { NoBits(C, EOPNOTSUPP); }, true,
+       "", 0},
+      {"BitsNotPermittedResultWider", 0400, [](FileSystemCalls& C) { NoBits(C, EPERM); }, false,
+       "Cannot set the permissions of the new file", EPERM},
+      {"BitsNotStoredResultWider", 0440, [](FileSystemCalls& C) { NoBits(C, ENOSYS); }, false,
+       "Cannot set the permissions of the new file", ENOSYS},
       {"BitsFailForAnotherReason", 0644, [](FileSystemCalls& C) { Failing(C.FChmod, EIO); }, false,
        "Cannot set the permissions of the new file", EIO},
       {"TimesNotStored", 0644, [](FileSystemCalls& C) { Failing(C.FUtimens, ENOSYS); }, true, "",

@@ -60,10 +60,10 @@ enum class Flagged { File, Folder, StickyFolder };
 struct Unremovable {
   const char* Name;
   Flagged Where;
-  int Flags;            // for File and Folder
-  uid_t Caller;         // 0 for root; StickyFolder: the caller's uid
+  int Flags;     // for File and Folder
+  uid_t Caller;  // 0 for root; StickyFolder: the caller's uid
   bool Refused;
-  const char* Reason;   // a part of the refusal's text
+  const char* Reason;  // a part of the refusal's text
 };
 
 void PrintTo(const Unremovable& Case, std::ostream* Out) {
