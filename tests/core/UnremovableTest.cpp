@@ -188,5 +188,48 @@ TEST_P(UnremovableOriginal, IsRefusedBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, UnremovableOriginal, ::testing::ValuesIn(Cases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The same refusals where the flags cannot be set for real (no root): the
+// flags come through the system-call seam, the file's or the folder's as
+// fstat tells them apart.
+TEST(UnremovableOriginalSeen, ThroughTheFlagsOfTheFileAndTheFolder) {
+  const struct {
+    bool OnFolder;
+    int Flags;
+    const char* Reason;
+  } Cases[] = {
+      {false, FS_IMMUTABLE_FL, "it is marked immutable (chattr +i)"},
+      {false, FS_APPEND_FL | FS_NODUMP_FL, "it is marked append-only (chattr +a)"},
+      {true, FS_IMMUTABLE_FL, "is marked immutable (chattr +i), so no file in it"},
+      {true, FS_APPEND_FL, "is marked append-only (chattr +a), so no file in it"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Reason);
+    TempFolder Folder;
+    const std::string Plain = testing::RandomBytes(100, 3);
+    WriteBytes(Folder / "f", Plain);
+    FileSystemCalls Calls = SystemCalls();
+    Calls.GetInodeFlags = [&Case](int Fd, int& Flags) {
+      struct stat Status {};
+      if (fstat(Fd, &Status) != 0) return -1;
+      Flags = S_ISDIR(Status.st_mode) == Case.OnFolder ? Case.Flags : 0;
+      return 0;
+    };
+    const CommandResult Result = EncryptFileWith(Folder / "f", Key, {}, Calls);
+    EXPECT_EQ(Result.Status, CommandStatus::Failed);
+    EXPECT_NE(Result.Message.find(Case.Reason), std::string::npos) << Result.Message;
+    EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"});
+    EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
+  }
+  // Other flags refuse nothing.
+  TempFolder Folder;
+  WriteBytes(Folder / "f", "contents");
+  FileSystemCalls Calls = SystemCalls();
+  Calls.GetInodeFlags = [](int, int& Flags) {
+    Flags = FS_NODUMP_FL | FS_NOATIME_FL | FS_EXTENT_FL;
+    return 0;
+  };
+  EXPECT_EQ(EncryptFileWith(Folder / "f", Key, {}, Calls).Status, CommandStatus::Encrypted);
+}
+
 }  // namespace
 }  // namespace quenmire
