@@ -119,6 +119,35 @@ CommandResult FailedResult(const std::string& What, int Error, const std::string
               FileErrorTitle);
 }
 
+CommandResult UnremovableResult(const std::string& Path, const std::string& Folder,
+                                UnremovableReason Reason) {
+  std::string Why;
+  switch (Reason) {
+    case UnremovableReason::FileImmutable:
+      Why = "it is marked immutable (chattr +i), so it cannot be removed or replaced";
+      break;
+    case UnremovableReason::FileAppendOnly:
+      Why = "it is marked append-only (chattr +a), so it cannot be removed or replaced";
+      break;
+    case UnremovableReason::FolderImmutable:
+      Why = "its folder " + Quoted(Folder) +
+            " is marked immutable (chattr +i), so no file in it can be removed or replaced";
+      break;
+    case UnremovableReason::FolderAppendOnly:
+      Why = "its folder " + Quoted(Folder) +
+            " is marked append-only (chattr +a), so no file in it can be removed or replaced";
+      break;
+    case UnremovableReason::StickyFolder:
+      Why = "its folder " + Quoted(Folder) +
+            " lets only the owner of a file remove it (sticky bit), and neither the file nor "
+            "the folder is yours";
+      break;
+  }
+  return Make(CommandStatus::Failed,
+              "Cannot replace " + Quoted(Path) + ": " + Why + ". Nothing was changed.",
+              FileErrorTitle);
+}
+
 CommandResult OriginalNotRemovedResult(const std::string& Path, const std::string& NewPath,
                                        int Error) {
   CommandResult Result =

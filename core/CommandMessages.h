@@ -30,6 +30,18 @@ CommandResult NoCipherResult(const std::string& Path);
 // A failed step: What says what could not be done ("Cannot read \"x\""), Error
 // is the errno; the text adds that the file was left unchanged.
 CommandResult FailedResult(const std::string& What, int Error, const std::string& Path);
+// Why the original can be seen, before any work, to be impossible to remove
+// or rename (chattr flags, a sticky folder).
+enum class UnremovableReason {
+  FileImmutable,
+  FileAppendOnly,
+  FolderImmutable,
+  FolderAppendOnly,
+  StickyFolder,  // sticky folder; neither it nor the file belongs to the caller
+};
+// Refusal before any work: the original could not be replaced at the end.
+CommandResult UnremovableResult(const std::string& Path, const std::string& Folder,
+                                UnremovableReason Reason);
 CommandResult OriginalNotRemovedResult(const std::string& Path, const std::string& NewPath,
                                        int Error);
 CommandResult DoneResult(CommandKind Kind, const std::string& NewPath);

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -39,6 +41,14 @@ int ListFolder(int DirFd, std::vector<std::string>& Names) {
   return Error;
 }
 
+int GetFlags(int Fd, int& Flags) {
+  // The kernel writes an int, whatever the request's declared type says.
+  int Value = 0;
+  if (::ioctl(Fd, FS_IOC_GETFLAGS, &Value) != 0) return -1;
+  Flags = Value;
+  return 0;
+}
+
 }  // namespace
 
 const FileSystemCalls& SystemCalls() {
@@ -59,6 +69,9 @@ const FileSystemCalls& SystemCalls() {
       .FSetXattr = [](int Fd, const char* Name, const void* Value, size_t Size,
                       int Flags) { return ::fsetxattr(Fd, Name, Value, Size, Flags); },
       .FChown = [](int Fd, uid_t Owner, gid_t Group) { return ::fchown(Fd, Owner, Group); },
+      .AclGetFd = [](int Fd) { return ::acl_get_fd(Fd); },
+      .AclSetFd = [](int Fd, acl_t Acl) { return ::acl_set_fd(Fd, Acl); },
+      .GetInodeFlags = GetFlags,
       .FUtimens = [](int Fd, const timespec* Times) { return ::futimens(Fd, Times); },
       .FSync = [](int Fd) { return ::fsync(Fd); },
       .Close = [](int Fd) { return ::close(Fd); },

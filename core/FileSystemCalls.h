@@ -4,6 +4,7 @@
 // some entries swapped to make one chosen step fail or to change a file at a
 // chosen moment.
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -36,6 +37,15 @@ struct FileSystemCalls {
   std::function<ssize_t(int Fd, const char* Name, void* Value, size_t Size)> FGetXattr;
   std::function<int(int Fd, const char* Name, const void* Value, size_t Size, int Flags)> FSetXattr;
   std::function<int(int Fd, uid_t Owner, gid_t Group)> FChown;
+  // acl_get_fd(3) and acl_set_fd(3) of libacl: the access ACL of an open
+  // file. AclGetFd returns an ACL that the caller frees with acl_free(3), or
+  // nullptr with errno set (ENOTSUP where the file system keeps no ACLs).
+  std::function<acl_t(int Fd)> AclGetFd;
+  std::function<int(int Fd, acl_t Acl)> AclSetFd;
+  // ioctl(2) FS_IOC_GETFLAGS: the inode flags (FS_IMMUTABLE_FL,
+  // FS_APPEND_FL, ...) of an open file or folder. Returns 0 or -1 with
+  // errno set (ENOTTY or EOPNOTSUPP where the file system has none).
+  std::function<int(int Fd, int& Flags)> GetInodeFlags;
   // futimens(2) with Times[0] the access time and Times[1] the modification time.
   std::function<int(int Fd, const timespec* Times)> FUtimens;
   // fsync(2), on a file and on a folder.

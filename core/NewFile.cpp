@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "AccessList.h"
 #include "CommandMessages.h"
 #include "HiddenName.h"
 #include "RenameWithoutReplacing.h"
@@ -42,6 +43,7 @@ bool CannotKeep(int Error) {
 
 const char* const OwnerStep = "Cannot give the new file the owner and group of the original";
 const char* const ModeStep = "Cannot set the permissions of the new file";
+const char* const AclStep = "Cannot give the new file the access list of the original";
 
 }  // namespace
 
@@ -85,7 +87,7 @@ int NewFile::Create() {
   return EEXIST;
 }
 
-int NewFile::Complete(const struct stat& Original, std::string& Step) {
+int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& Step) {
   // Each errno is taken before a message is made: making it may allocate,
   // and an allocation may change errno.
   struct stat Own {};
@@ -96,20 +98,65 @@ int NewFile::Complete(const struct stat& Original, std::string& Step) {
   // Only root can give a file away; for anyone else the two agree already
   // (or the group is one of theirs).
   int OwnerError = 0;
-  if (Own.st_uid != Original.st_uid || Own.st_gid != Original.st_gid) {
+  bool GroupKept = Own.st_gid == Original.st_gid;
+  if (Own.st_uid != Original.st_uid || !GroupKept) {
     OwnerError = ErrorOf(Calls_.FChown(Fd_, Original.st_uid, Original.st_gid));
+    if (OwnerError == 0) {
+      GroupKept = true;
+    } else if (OwnerError == EPERM && !GroupKept) {
+      // A caller who may not give the file away may still give it a group
+      // of theirs.
+      GroupKept = Calls_.FChown(Fd_, static_cast<uid_t>(-1), Original.st_gid) == 0;
+    }
   }
   if (OwnerError != 0 && !CannotKeep(OwnerError)) {
     Step = OwnerStep;
     return OwnerError;
   }
-  const int ModeError = ErrorOf(Calls_.FChmod(Fd_, Original.st_mode & 0777));
+
+  // The original's access ACL; a file without one gives the plain ACL of its
+  // mode, which also clears what a default ACL of the folder gave the new
+  // file. Where the group stays the caller's (a group the original did not
+  // name), that group gets no more than everyone else had, and everyone else
+  // (the original group's members among them now) no more than that group.
+  AccessList Acl;
+  if (const int Error = ReadAccessList(OriginalFd, Calls_, Acl); Error != 0) {
+    Step = "Cannot read the access list of the original";
+    return Error;
+  }
+  if (Acl && !GroupKept) {
+    if (const int Error = Acl.NarrowGroupAndOthers(); Error != 0) {
+      Step = AclStep;
+      return Error;
+    }
+  }
+  int AclError = Acl ? ErrorOf(Calls_.AclSetFd(Fd_, Acl.Get())) : 0;
+  if (AclError != 0 && !NoAccessLists(AclError)) {
+    Step = AclStep;
+    return AclError;
+  }
+  // With the ACL set, the bits it stands for (chmod to them changes nothing
+  // on a file system that set them, and sets them where one did not). Without
+  // it, no named entry: the owning group gets its own entry's bits as the
+  // mask let them through, never the mask's, which are there for the named
+  // entries.
+  mode_t Mode = Original.st_mode & 0777;
+  if (Acl && AclError == 0) {
+    Mode = Acl.ModeBits();
+  } else if (Acl) {
+    Mode = (Mode & 0700) | Acl.OwningGroupBits() | Acl.OtherBits();
+  } else if (!GroupKept) {
+    const mode_t Both = Mode >> 3 & Mode & 07;
+    Mode = (Mode & 0700) | Both << 3 | Both;
+  }
+  const int ModeError = ErrorOf(Calls_.FChmod(Fd_, Mode));
   if (ModeError != 0 && !CannotKeep(ModeError)) {
     Step = ModeStep;
     return ModeError;
   }
-  if (OwnerError != 0 || ModeError != 0) {
-    if (const int Error = CheckNoMoreOpen(Original, OwnerError, ModeError, Step); Error != 0) {
+  if (OwnerError != 0 || ModeError != 0 || AclError != 0) {
+    if (const int Error = CheckNoMoreOpen(Original, Mode, {OwnerError, ModeError, AclError}, Step);
+        Error != 0) {
       return Error;
     }
   }
@@ -128,24 +175,35 @@ int NewFile::Complete(const struct stat& Original, std::string& Step) {
   return 0;
 }
 
-// Where the owner or the permission bits could not be given, the new file
-// may still be used when it lets nobody in that the original kept out: its
-// bits are among the original's, and it has group bits only for the
-// original's group.
-int NewFile::CheckNoMoreOpen(const struct stat& Original, int OwnerError, int ModeError,
+// Where the owner, the ACL or the permission bits could not be given, the
+// new file may still be used when it lets nobody in that the original kept
+// out: its bits are among Mode (the original's, or fewer), a group that is
+// not the original's has at most what others had, and no named ACL entry
+// (from a default ACL of the folder) stayed.
+int NewFile::CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unkept& Errors,
                              std::string& Step) {
   struct stat Now {};
   if (const int Error = ErrorOf(Calls_.FStat(Fd_, &Now)); Error != 0) {
     Step = "Cannot check the permissions of the new file";
     return Error;
   }
-  if ((Now.st_mode & 0777 & ~Original.st_mode) != 0) {
-    Step = ModeError != 0 ? ModeStep : OwnerStep;
-    return ModeError != 0 ? ModeError : OwnerError;
+  if ((Now.st_mode & 0777 & ~Mode) != 0) {
+    Step = Errors.Mode != 0 ? ModeStep : Errors.Acl != 0 ? AclStep : OwnerStep;
+    return Errors.Mode != 0 ? Errors.Mode : Errors.Acl != 0 ? Errors.Acl : Errors.Owner;
   }
-  if (Now.st_gid != Original.st_gid && (Now.st_mode & 070) != 0) {
-    Step = OwnerError != 0 ? OwnerStep : ModeStep;
-    return OwnerError != 0 ? OwnerError : ModeError;
+  // The result's ACL, if it has one: with an ACL the group bits of the mode
+  // are the mask, and the owning group has its own entry.
+  AccessList Left;
+  const bool AclRead = ReadAccessList(Fd_, Calls_, Left) == 0;
+  // A group that is not the original's gets at most what others had.
+  const mode_t GroupBits = Left ? Left.OwningGroupBits() : Now.st_mode & 070;
+  if (Now.st_gid != Original.st_gid && (GroupBits & ~((Original.st_mode & 07) << 3)) != 0) {
+    Step = Errors.Owner != 0 ? OwnerStep : Errors.Mode != 0 ? ModeStep : AclStep;
+    return Errors.Owner != 0 ? Errors.Owner : Errors.Mode != 0 ? Errors.Mode : Errors.Acl;
+  }
+  if (Errors.Acl != 0 && (!AclRead || (Left && Left.HasNamedEntries()))) {
+    Step = AclStep;
+    return Errors.Acl;
   }
   return 0;
 }

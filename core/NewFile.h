@@ -32,12 +32,15 @@ class NewFile {
   const std::string& TemporaryName() const { return TemporaryName_; }
 
   // Gives the file the original's owner and group (where they differ from
-  // its own), its permission bits (0777: no set-ID or sticky bit), its
-  // access and modification times, and writes it to disk. Where the file system keeps no
-  // owner, bits or times (ENOSYS, EPERM, EOPNOTSUPP), it goes on without
-  // them as long as the file is no more open than the original. Returns 0
-  // or the errno, with Step set to what failed.
-  int Complete(const struct stat& Original, std::string& Step);
+  // its own), the access ACL of the original (open as OriginalFd) with its
+  // permission bits (0777: no set-ID or sticky bit), its access and
+  // modification times, and writes it to disk. A caller who may not give
+  // it the original's group keeps their own, with no more access for it
+  // than others had. Where the file system keeps no owner, ACL, bits or
+  // times (ENOSYS, EPERM, EOPNOTSUPP), it goes on without them as long as
+  // the file is no more open than the original. Returns 0 or the errno,
+  // with Step set to what failed.
+  int Complete(const struct stat& Original, int OriginalFd, std::string& Step);
 
   // Gives the complete file the name TargetName (TargetPath in messages)
   // without replacing anything (EEXIST when the name is taken) and closes
@@ -51,7 +54,12 @@ class NewFile {
 
  private:
   int LinkUnnamed(const std::string& TargetName);
-  int CheckNoMoreOpen(const struct stat& Original, int OwnerError, int ModeError,
+  struct Unkept {  // the errno of each step that could not be done, or 0
+    int Owner = 0;
+    int Mode = 0;
+    int Acl = 0;
+  };
+  int CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unkept& Errors,
                       std::string& Step);
 
   int FolderFd_;

@@ -21,6 +21,7 @@
 #include "PieceStream.h"
 #include "PlainLength.h"
 #include "RekeyStream.h"
+#include "RemovableCheck.h"
 #include "SecureWipe.h"
 #include "StaleOriginals.h"
 #include "StaleTemporaries.h"
@@ -159,6 +160,9 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
       Rekeying ? CipherStream::EncryptedLength(NewKey.size() + Size - std::min<std::uint64_t>(
                                                                            Key.size(), Size))
                : Expected;
+  if (const auto Reason = UnremovableOriginal(File, Calls)) {
+    return UnremovableResult(Path, Folder, *Reason);
+  }
   if (auto Refusal = CheckRoom(File.FolderFd(), Room, Path, Calls)) return *Refusal;
 
   if (Hooks.AboutToRead) Hooks.AboutToRead();
@@ -243,7 +247,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     }
 
     std::string Step;
-    if (const int Failure = Result.Complete(File.Identity(), Step); Failure != 0) {
+    if (const int Failure = Result.Complete(File.Identity(), File.FileFd(), Step); Failure != 0) {
       return Abandon(FailedResult(Step, Failure, Path), Result, Folder);
     }
     // A file that changed meanwhile gives a stale result: it gets no name.

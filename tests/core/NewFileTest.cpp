@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,13 +154,16 @@ TEST(NewFile, ReportsAnOwnerThatCannotBeGiven) {
   WriteBytes(Folder / "theirs", "another user's contents");
   ASSERT_EQ(chown((Folder / "theirs").c_str(), 4321, 8765), 0);
   FileSystemCalls Calls = SystemCalls();
+  // EPERM is a caller who may not give the file away, which is no failure
+  // (see OwnerAndGroupTest); an I/O error is one.
   Calls.FChown = [](int, uid_t, gid_t) {
-    errno = EPERM;
+    errno = EIO;
     return -1;
   };
   const CommandResult Result = EncryptFileWith(Folder / "theirs", Key, {}, Calls);
   EXPECT_EQ(Result.Status, CommandStatus::Failed);
   EXPECT_NE(Result.Message.find("owner and group"), std::string::npos) << Result.Message;
+  EXPECT_NE(Result.Message.find(std::strerror(EIO)), std::string::npos) << Result.Message;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs"});
   EXPECT_EQ(ReadBytes(Folder / "theirs"), "another user's contents");
 }

@@ -35,6 +35,12 @@ void Failing(Call& Entry, int Error) {
   };
 }
 
+// A file system that stores no permission bits stores no ACL either.
+void NoBits(FileSystemCalls& Calls, int Error) {
+  Failing(Calls.FChmod, Error);
+  Failing(Calls.AclSetFd, Error);
+}
+
 struct Unkept {
   const char* Name;
   mode_t OriginalMode;
@@ -51,14 +57,14 @@ void PrintTo(const Unkept& Case, std::ostream* Out) {
 // The new file is made with 0600 before its bits are set.
 const std::vector<Unkept>& Cases() {
   static const std::vector<Unkept> All = {
-      {"BitsNotStoredResultNarrower", 0644, [](FileSystemCalls& C) { Failing(C.FChmod, ENOSYS); },
-       true, "", 0},
-      {"BitsNotSupportedResultEqual", 0600,
-       [](FileSystemCalls& C) { Failing(C.FChmod, EOPNOTSUPP); }, true, "", 0},
-      {"BitsNotPermittedResultWider", 0400, [](FileSystemCalls& C) { Failing(C.FChmod, EPERM); },
-       false, "Cannot set the permissions of the new file", EPERM},
-      {"BitsNotStoredResultWider", 0440, [](FileSystemCalls& C) { Failing(C.FChmod, ENOSYS); },
-       false, "Cannot set the permissions of the new file", ENOSYS},
+      {"BitsNotStoredResultNarrower", 0644, [](FileSystemCalls& C) { NoBits(C, ENOSYS); }, true, "",
+       0},
+      {"BitsNotSupportedResultEqual", 0600, [](FileSystemCalls& C) { NoBits(C, EOPNOTSUPP); }, true,
+       "", 0},
+      {"BitsNotPermittedResultWider", 0400, [](FileSystemCalls& C) { NoBits(C, EPERM); }, false,
+       "Cannot set the permissions of the new file", EPERM},
+      {"BitsNotStoredResultWider", 0440, [](FileSystemCalls& C) { NoBits(C, ENOSYS); }, false,
+       "Cannot set the permissions of the new file", ENOSYS},
       {"BitsFailForAnotherReason", 0644, [](FileSystemCalls& C) { Failing(C.FChmod, EIO); }, false,
        "Cannot set the permissions of the new file", EIO},
       {"TimesNotStored", 0644, [](FileSystemCalls& C) { Failing(C.FUtimens, ENOSYS); }, true, "",
@@ -67,7 +73,7 @@ const std::vector<Unkept>& Cases() {
        0},
       {"NothingKept", 0600,
        [](FileSystemCalls& C) {
-         Failing(C.FChmod, EOPNOTSUPP);
+         NoBits(C, EOPNOTSUPP);
          Failing(C.FUtimens, EOPNOTSUPP);
        },
        true, "", 0},
@@ -112,29 +118,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnkeptMetadata, ::testing::ValuesIn(Cases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Root works on another user's file on a file system that cannot change
-// owners: a result owned by root is tolerated unless it gives its group
-// (root's, not the original's) any access.
-TEST(UnkeptOwner, IsToleratedOnlyWithoutGroupAccessForAnotherGroup) {
+// owners: the result, owned by root and in root's group, gives that group
+// and the others (the original group's members among them) only the bits
+// the original gave both its group and the others.
+TEST(UnkeptOwner, GivesTheGroupAndTheOthersOnlyWhatBothHad) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
-  for (const mode_t Mode : {mode_t{0600}, mode_t{0640}}) {
+  const struct {
+    mode_t Original, Result;
+  } Cases[] = {{0600, 0600}, {0640, 0600}, {0664, 0644}, {0756, 0744}, {0677, 0677}, {0604, 0600}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Original));
     TempFolder Folder;
     WriteBytes(Folder / "theirs", "another user's contents");
     ASSERT_EQ(chown((Folder / "theirs").c_str(), 4321, 8765), 0);
-    ASSERT_EQ(chmod((Folder / "theirs").c_str(), Mode), 0);
+    ASSERT_EQ(chmod((Folder / "theirs").c_str(), Case.Original), 0);
     FileSystemCalls Calls = SystemCalls();
     Failing(Calls.FChown, EPERM);
 
     const CommandResult Result = EncryptFileWith(Folder / "theirs", Key, {}, Calls);
-    if (Mode == 0600) {
-      EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
-      EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs.qnm"});
-    } else {
-      EXPECT_EQ(Result.Status, CommandStatus::Failed);
-      EXPECT_NE(Result.Message.find("owner and group"), std::string::npos) << Result.Message;
-      EXPECT_NE(Result.Message.find(std::strerror(EPERM)), std::string::npos) << Result.Message;
-      EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs"});
-      EXPECT_EQ(ReadBytes(Folder / "theirs"), "another user's contents");
-    }
+    ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
+    EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs.qnm"});
+    struct stat Status {};
+    ASSERT_EQ(lstat((Folder / "theirs.qnm").c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_gid, getegid());
+    EXPECT_EQ(Status.st_mode & 0777, Case.Result) << std::oct << Status.st_mode;
   }
 }
 

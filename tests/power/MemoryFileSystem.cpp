@@ -95,6 +95,18 @@ FileSystemCalls MemoryFileSystem::Calls() {
   Calls.FChown = [this](int Fd, uid_t Owner, gid_t Group) {
     return Locked("fchown", [&] { return FChown(Fd, Owner, Group); });
   };
+  // A file system without ACLs and without inode flags: the commands fall
+  // back to the permission bits, and find no immutable or append-only flag.
+  Calls.AclGetFd = [this](int Fd) -> acl_t {
+    Locked("acl_get_fd", [&] { return Find(Fd) != nullptr ? Fail(ENOTSUP) : Fail(EBADF); });
+    return nullptr;
+  };
+  Calls.AclSetFd = [this](int Fd, acl_t /*Acl*/) {
+    return Locked("acl_set_fd", [&] { return Find(Fd) != nullptr ? Fail(ENOTSUP) : Fail(EBADF); });
+  };
+  Calls.GetInodeFlags = [this](int Fd, int& /*Flags*/) {
+    return Locked("ioctl", [&] { return Find(Fd) != nullptr ? Fail(ENOTTY) : Fail(EBADF); });
+  };
   Calls.FUtimens = [this](int Fd, const timespec* Times) {
     return Locked("futimens", [&] { return FUtimens(Fd, Times); });
   };
