@@ -18,6 +18,7 @@
 #include "FormatFacts.h"
 #include "KeySource.h"
 #include "KeyStrength.h"
+#include "KeyText.h"
 #include "OneLineMessage.h"
 #include "ProgramVersion.h"
 #include "SecureWipe.h"
@@ -97,10 +98,17 @@ int ReadKeys(const CliArguments& Options, Keys& Read) {
 
 // Before any work, and even with -q: a key that would be guessed in under a
 // year (the new key for rekey) gets a warning; the run goes on.
+// A key the commands refuse (empty, too long, not convertible) gets their
+// refusal instead.
 void WarnOfAWeakKey(const CliArguments& Options, const Keys& Read) {
   if (Options.Action != CliAction::Encrypt && Options.Action != CliAction::Rekey) return;
-  const KeyStrength Strength =
-      EstimateKeyStrength(Options.Action == CliAction::Rekey ? Read.NewKey : Read.Key);
+  const std::string& Key = Options.Action == CliAction::Rekey ? Read.NewKey : Read.Key;
+  std::optional<std::string> Converted = KeyToWindows1252(Key);
+  if (!Converted) return;
+  const bool Usable = !Converted->empty() && Converted->size() <= MaxKeyLength;
+  SecureWipe(*Converted);
+  if (!Usable) return;
+  const KeyStrength Strength = EstimateKeyStrength(Key);
   if (Strength.Weak) PrintError(WeakKeyWarning(Strength));
 }
 

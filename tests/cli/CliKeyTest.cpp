@@ -36,12 +36,6 @@ std::string RandomKey(std::mt19937& Generator, int Length) {
   return Key;
 }
 
-// The warning's line at the start of Err, or "" when there is none.
-std::string WarningLine(const std::string& Err) {
-  if (!Err.starts_with(WarningStart)) return {};
-  return Err.substr(0, Err.find('\n') + 1);
-}
-
 struct KeyCase {
   const char* What;
   std::string Key;
@@ -77,7 +71,7 @@ TEST(CliWeakKey, EncryptWarnsOfAKeyGuessedInUnderAYear) {
       if (Quiet) Arguments.insert(Arguments.begin() + 1, "-q");
       const CliRun Run = RunCli(Arguments);
       EXPECT_EQ(Run.ExitCode, 1) << Run.Err;  // "missing" fails
-      const std::string Warning = WarningLine(Run.Err);
+      const std::string& Warning = Run.KeyWarning;
       EXPECT_EQ(!Warning.empty(), Case.Warned) << Run.Err;
       if (Case.Warned) {
         EXPECT_TRUE(Warning.ends_with(WarningEnd)) << Warning;
@@ -86,8 +80,10 @@ TEST(CliWeakKey, EncryptWarnsOfAKeyGuessedInUnderAYear) {
             WarningStart.size(), Warning.size() - WarningStart.size() - WarningEnd.size());
         EXPECT_TRUE(Time == "less than a second" || Time.starts_with("about ")) << Time;
       }
-      // Before the failure of the second file, and once only.
-      EXPECT_EQ(Run.Err.find(WarningStart, 1), std::string::npos) << Run.Err;
+      // Before the failure of the second file (RunCli takes it only from the
+      // start of standard error), and once only.
+      EXPECT_TRUE(Run.Err.starts_with(Folder / "missing" + ": ")) << Run.Err;
+      EXPECT_EQ(Run.Err.find("could be guessed"), std::string::npos) << Run.Err;
       EXPECT_EQ(Run.Err.find(Case.Key), std::string::npos);
       EXPECT_EQ(Run.Out.find(Case.Key), std::string::npos);
       EXPECT_EQ(ReadBytes(Folder / "a.qnm"), ReferenceEncryptedFile(Case.Key, "alpha"));
@@ -108,17 +104,20 @@ TEST(CliWeakKey, RekeyWarnsOfAWeakNewKeyOnly) {
                                   Folder / "strong", Folder / "f.qnm"});
   EXPECT_EQ(ToStrong.ExitCode, 0) << ToStrong.Err;
   EXPECT_EQ(ToStrong.Err, "");
+  EXPECT_EQ(ToStrong.KeyWarning, "");
   EXPECT_TRUE(RunCli({"cat", "--key-file", Folder / "strong", Folder / "f.qnm"}).Out.starts_with("data"));
   const CliRun ToWeak = RunCli({"rekey", "-q", "--key-file", Folder / "strong", "--new-key-file",
                                 Folder / "weak", Folder / "f.qnm"});
   EXPECT_EQ(ToWeak.ExitCode, 0) << ToWeak.Err;
-  EXPECT_FALSE(WarningLine(ToWeak.Err).empty()) << ToWeak.Err;
+  EXPECT_TRUE(ToWeak.KeyWarning.starts_with(WarningStart)) << ToWeak.KeyWarning;
+  EXPECT_EQ(ToWeak.Err, "");
   EXPECT_TRUE(RunCli({"cat", "--key-file", Folder / "weak", Folder / "f.qnm"}).Out.starts_with("data"));
   WriteBytes(Folder / "f.qnm", ReferenceEncryptedFile(Weak, "data"));
   for (const char* Command : {"decrypt", "cat"}) {
     const CliRun Run = RunCli({Command, "-q", "--key-file", Folder / "weak", Folder / "f.qnm"});
     EXPECT_EQ(Run.ExitCode, 0) << Command << Run.Err;
     EXPECT_EQ(Run.Err, "") << Command;
+    EXPECT_EQ(Run.KeyWarning, "") << Command;
     if (std::string(Command) == "decrypt") {
       WriteBytes(Folder / "f.qnm", ReferenceEncryptedFile(Weak, "data"));
       ::unlink((Folder / "f").c_str());
@@ -140,6 +139,7 @@ TEST(CliKeygen, WritesANewKeyOf32PrintableCharactersEachTime) {
     const CliRun Run = RunCli({"keygen"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
     EXPECT_EQ(Run.Err, "");
+    EXPECT_EQ(Run.KeyWarning, "");
     ASSERT_TRUE(Run.Out.ends_with('\n')) << Run.Out;
     const std::string Key = Run.Out.substr(0, Run.Out.size() - 1);
     EXPECT_TRUE(IsGeneratedKey(Key)) << Key;
@@ -172,7 +172,8 @@ TEST(CliKeygen, CreatesAKeyFileOfMode0600ThatKeyFileReads) {
     WriteBytes(Folder / "data", "some data");
     const CliRun Encrypt = RunCli({"encrypt", "--key-file", File, Folder / "data"});
     EXPECT_EQ(Encrypt.ExitCode, 0) << Encrypt.Err;
-    EXPECT_EQ(Encrypt.Err, "");  // no warning for such a key
+    EXPECT_EQ(Encrypt.Err, "");
+    EXPECT_EQ(Encrypt.KeyWarning, "");  // none for such a key
     EXPECT_EQ(ReadBytes(Folder / "data.qnm"), ReferenceEncryptedFile(Key, "some data"));
     ::unlink((Folder / "data.qnm").c_str());
   }

@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -37,9 +38,8 @@ int ExitCodeOf(pid_t Child) {
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-}  // namespace
-
-CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Input) {
+CliRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
+                  bool AsNobody) {
   std::vector<std::string> Words = CommandLine(Arguments);
   std::vector<char*> Vector = ArgumentVector(Words);
   int In[2], Out[2], Err[2];
@@ -50,6 +50,10 @@ CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Inpu
   const pid_t Child = fork();
   if (Child == 0) {
     setsid();  // no controlling terminal
+    if (AsNobody && geteuid() == 0) {
+      const gid_t Nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+    }
     dup2(In[0], STDIN_FILENO);
     dup2(Out[1], STDOUT_FILENO);
     dup2(Err[1], STDERR_FILENO);
@@ -82,7 +86,26 @@ CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Inpu
     }
   }
   Run.ExitCode = ExitCodeOf(Child);
+  Run.KeyWarning = TakeKeyWarning(Run.Err);
   return Run;
+}
+
+}  // namespace
+
+std::string TakeKeyWarning(std::string& Err) {
+  if (!Err.starts_with("quenmire-cli: this key could be guessed in ")) return {};
+  const std::string::size_type End = Err.find('\n');
+  const std::string Line = Err.substr(0, End == std::string::npos ? End : End + 1);
+  Err.erase(0, Line.size());
+  return Line;
+}
+
+CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Input) {
+  return RunProgram(Arguments, Input, false);
+}
+
+CliRun RunCliAsNobody(const std::vector<std::string>& Arguments) {
+  return RunProgram(Arguments, "", true);
 }
 
 TerminalRun RunCliOnTerminal(const std::vector<std::string>& Arguments,
