@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,6 +191,22 @@ TEST(CliKeygen, CreatesAKeyFileOfMode0600ThatKeyFileReads) {
   }
   EXPECT_EQ(ReadBytes(Folder / "taken"), "mine");
   EXPECT_FALSE(testing::Exists(Folder / "nowhere"));
+}
+
+// A random source that fails: a message, no key, and no file.
+TEST(CliKeygen, StopsWhenTheRandomSourceFails) {
+  TempFolder Folder;
+  const std::string Expected =
+      "quenmire-cli: the kernel's random source failed: " + std::string(std::strerror(EIO)) +
+      "; no key was made\n";
+  const CliRun Out = testing::RunCliWithoutRandom({"keygen"});
+  EXPECT_EQ(Out.ExitCode, 1);
+  EXPECT_EQ(Out.Out, "");
+  EXPECT_EQ(Out.Err, Expected);
+  const CliRun ToFile = testing::RunCliWithoutRandom({"keygen", "-o", Folder / "k"});
+  EXPECT_EQ(ToFile.ExitCode, 1);
+  EXPECT_EQ(ToFile.Err, Expected);
+  EXPECT_EQ(testing::FolderNames(Folder.Path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Inpu
 // the tests run as root, for whom no mode keeps a folder closed.
 CliRun RunCliAsNobody(const std::vector<std::string>& Arguments);
 
+// The same with the kernel's random source failing: getrandom() answers EIO.
+CliRun RunCliWithoutRandom(const std::vector<std::string>& Arguments);
+
 struct TerminalRun {
   int ExitCode = -1;
   std::string Output;  // everything the program wrote to the terminal
