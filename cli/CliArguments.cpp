@@ -7,8 +7,8 @@ namespace quenmire {
 
 namespace {
 
-// Put after a file name that CLI11 would otherwise split (see ParseArguments).
-constexpr char ListMark = '\x01';
+// What CLI11 sees in place of a file or key file name (see SplitOffNames).
+const char* const NamePlaceholder = "file";
 
 // More threads than any machine has cores is a typing error.
 constexpr unsigned MaxJobs = 4096;
@@ -80,6 +80,11 @@ struct Parser {
     }
   }
 };
+
+bool IsVerb(const std::string& Argument) {
+  return Argument == "encrypt" || Argument == "decrypt" || Argument == "cat" ||
+         Argument == "rekey";
+}
 
 // An argument that may hold a key after its "=" is shown only up to it.
 std::string Shown(const std::string& Argument) {
@@ -174,10 +179,7 @@ std::optional<std::string> UnknownOption(const std::vector<std::string>& Argumen
 std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Arguments) {
   // CLI11 ends the options at "--" only after the command word.
   for (const std::string& Argument : Arguments) {
-    if (Argument == "encrypt" || Argument == "decrypt" || Argument == "cat" ||
-        Argument == "rekey") {
-      break;
-    }
+    if (IsVerb(Argument)) break;
     if (Argument == "--") return std::string("\"--\" must come after the command word");
   }
   if (auto Unknown = UnknownOption(Arguments)) return "unknown option " + Shown(*Unknown);
@@ -196,22 +198,96 @@ std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Ar
   return std::nullopt;
 }
 
+// The arguments with every name taken out: CLI11 rewrites some of what it
+// reads ("[a,b]" becomes two values), so it gets only the options, their
+// numbers and the command word, and a placeholder wherever a file or key file
+// name stands. The names are kept here as they were given, in their order.
+struct SplitArguments {
+  std::vector<std::string> ForParser;
+  std::vector<std::string> Files;  // every argument standing where a file stands
+  std::vector<std::string> KeyFiles, NewKeyFiles;
+};
+
+// Splits Arguments, which CheckBeforeParsing accepted (every argument that
+// starts with "-" before "--" is one of our options, and "--" comes after
+// the command word). Refuses a thread count that is not a plain number.
+std::variant<SplitArguments, std::string> SplitOffNames(const std::vector<std::string>& Arguments) {
+  SplitArguments Split;
+  bool Verb = false, OptionsEnded = false;
+  for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
+    const std::string& Argument = Arguments[Index];
+    const bool HasNext = Index + 1 < Arguments.size();
+    if (OptionsEnded || Argument.size() < 2 || Argument.front() != '-') {
+      if (!OptionsEnded && !Verb && IsVerb(Argument)) {
+        Verb = true;
+        Split.ForParser.push_back(Argument);
+        continue;
+      }
+      // A command word after the first is left for CLI11 to judge; it takes
+      // nothing apart in one.
+      Split.Files.push_back(Argument);
+      Split.ForParser.push_back(!OptionsEnded && IsVerb(Argument) ? Argument : NamePlaceholder);
+      continue;
+    }
+    if (Argument == "--") {
+      OptionsEnded = true;
+      Split.ForParser.push_back(Argument);
+      continue;
+    }
+    const std::string Name = Shown(Argument);
+    if (Name == "--key-file" || Name == "--new-key-file") {
+      std::vector<std::string>& Names = Name == "--key-file" ? Split.KeyFiles : Split.NewKeyFiles;
+      if (Name.size() < Argument.size()) {
+        Names.push_back(Argument.substr(Name.size() + 1));
+        Split.ForParser.push_back(Name + "=" + NamePlaceholder);
+      } else {
+        Split.ForParser.push_back(Argument);
+        // CLI11 takes the next argument as the value, whatever it is.
+        if (HasNext) {
+          Names.push_back(Arguments[++Index]);
+          Split.ForParser.push_back(NamePlaceholder);
+        }
+      }
+      continue;
+    }
+    Split.ForParser.push_back(Argument);
+    // The thread count: "--jobs=N", "--jobs N", "-jN", "-j N" (after flags).
+    std::optional<std::string> Count;
+    if (Name == "--jobs") {
+      if (Name.size() < Argument.size()) {
+        Count = Argument.substr(Name.size() + 1);
+      } else if (HasNext) {
+        Count = Arguments[++Index];
+        Split.ForParser.push_back(*Count);
+      }
+    } else if (!Argument.starts_with("--") && Argument.find('j') != std::string::npos) {
+      Count = Argument.substr(Argument.find('j') + 1);
+      if (Count->empty()) {
+        Count.reset();
+        if (HasNext) {
+          Count = Arguments[++Index];
+          Split.ForParser.push_back(*Count);
+        }
+      }
+    }
+    if (Count && (Count->empty() || Count->find_first_not_of("0123456789") != std::string::npos)) {
+      return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
+    }
+  }
+  return Split;
+}
+
 }  // namespace
 
 std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::string>& Arguments) {
   if (auto Refusal = CheckBeforeParsing(Arguments)) return *Refusal;
+  auto Splitting = SplitOffNames(Arguments);
+  if (auto* Refusal = std::get_if<std::string>(&Splitting)) return *Refusal;
+  const SplitArguments& Split = std::get<SplitArguments>(Splitting);
   CliArguments Result;
   Parser Parsed(Result);
-  // CLI11 reads "[a,b]" as a list of files; a mark at the end keeps such a
-  // name whole, and comes off again below. CLI11 takes the arguments last first.
-  std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend());
-  std::vector<std::string> Marked;
-  for (std::string& Argument : Reversed) {
-    if (Argument.size() > 1 && Argument.front() == '[' && Argument.back() == ']') {
-      Argument += ListMark;
-      Marked.push_back(Argument);
-    }
-  }
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> Reversed(Split.ForParser.rbegin(), Split.ForParser.rend());
   try {
     Parsed.App.parse(Reversed);
   } catch (const CLI::ParseError& Error) {
@@ -231,6 +307,15 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
       return Result;
     }
     return SafeText(Error, Arguments);
+  }
+  // CLI11 saw a placeholder for each name: the names are the ones kept aside.
+  if (Result.Files.size() != Split.Files.size()) {
+    return std::string("the files could not be told from the options: put \"--\" before them");
+  }
+  Result.Files = Split.Files;
+  if (Parsed.KeyFile->count() > 0 && !Split.KeyFiles.empty()) Result.KeyFile = Split.KeyFiles.front();
+  if (Parsed.NewKeyFile->count() > 0 && !Split.NewKeyFiles.empty()) {
+    Result.NewKeyFile = Split.NewKeyFiles.front();
   }
   CLI::App* Chosen = nullptr;
   for (int Index = 0; Index < 4; ++Index) {
@@ -252,14 +337,6 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
   for (int Index = 0; Index < 4; ++Index) {
     if (Parsed.Verbs[Index] == Chosen) Result.Action = Actions[Index];
   }
-  const auto Unmark = [&Marked](std::string& Name) {
-    if (std::find(Marked.begin(), Marked.end(), Name) != Marked.end()) Name.pop_back();
-  };
-  for (std::string& File : Result.Files) Unmark(File);
-  Unmark(Parsed.KeyFileName);
-  Unmark(Parsed.NewKeyFileName);
-  if (Parsed.KeyFile->count() > 0) Result.KeyFile = Parsed.KeyFileName;
-  if (Parsed.NewKeyFile->count() > 0) Result.NewKeyFile = Parsed.NewKeyFileName;
   if (auto Refusal = CheckCombination(Result)) return *Refusal;
   return Result;
 }

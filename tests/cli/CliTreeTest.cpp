@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -159,6 +160,37 @@ TEST(CliNames, TakesANameInBracketsAsOneFile) {
   EXPECT_EQ(ReadBytes(Folder / "[a,b].qnm"), ReferenceEncryptedFile(Key, "brackets"));
   const CliRun Relative = RunCli({"cat", "--key-file", Folder / "key", Folder / "[a,b].qnm"});
   EXPECT_EQ(Relative.Out, "brackets");
+}
+
+// Relative names that CLI11 would take apart or that once came out changed
+// ("[x]" then "[x]" with a byte 1 after it, read as "[x]" twice):
+// each is encrypted under exactly its own name, before "--" and among the
+// options, and a key file with such a name is read.
+TEST(CliNames, TakesEveryNameAsGivenAmongTheOptions) {
+  TempFolder Folder;
+  const std::vector<std::string> Names = {"[]", "[a,b]", "[,]", "[x]", "[x]\x01", "[[x]]",
+                                          "{}", "a,b",   "\x01", "[",   "]"};
+  WriteBytes(Folder / "[key]", Key);
+  for (const std::string& Name : Names) WriteBytes(Folder / Name, "data of " + Name);
+  struct CurrentFolder {
+    std::filesystem::path Before = std::filesystem::current_path();
+    explicit CurrentFolder(const std::string& Path) { std::filesystem::current_path(Path); }
+    ~CurrentFolder() { std::filesystem::current_path(Before); }
+  } InFolder(Folder.Path());
+  std::vector<std::string> Arguments = {"encrypt", Names[0], Names[1], "--key-file", "[key]",
+                                        Names[2]};
+  Arguments.insert(Arguments.end(), Names.begin() + 3, Names.end());
+  Arguments.insert(Arguments.end(), {"-q", "-j", "2"});
+  const CliRun Run = RunCli(Arguments);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  for (const std::string& Name : Names) {
+    EXPECT_EQ(ReadBytes(Folder / (Name + ".qnm")), ReferenceEncryptedFile(Key, "data of " + Name))
+        << Name;
+  }
+  std::vector<std::string> Expected = {"[key]"};
+  for (const std::string& Name : Names) Expected.push_back(Name + ".qnm");
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(testing::FolderNames(Folder.Path()), Expected);
 }
 
 // -q: nothing on success, the failures still.
