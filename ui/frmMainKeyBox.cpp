@@ -85,8 +85,7 @@ void frmMain::GenerateKeyCommand() {
   } catch (const std::exception& Error) {
     Dialogs_.ShowMessage(
         this, QMessageBox::Critical, QStringLiteral("Key not generated"),
-        QStringLiteral("No key could be generated: the system's random source failed (%1). "
-                       "The key box is unchanged.")
+        QStringLiteral("No key could be generated (%1). The key box is unchanged.")
             .arg(QString::fromLocal8Bit(Error.what())));
     return;
   }
