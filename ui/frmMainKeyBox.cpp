@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextDocument>
 #include <exception>
 #include <string>
 
@@ -58,7 +59,9 @@ void frmMain::ShowKeyStrength() {
 
   const QString Words = StrengthWords(Strength);
   StrengthBar_->SetLevel(KeyStrengthBar::LevelFor(Strength.SecondsWithGraphicsCards));
-  txtPassword->setToolTip(Words);
+  // As rich text, so that the tooltip breaks its lines instead of running
+  // across the screen.
+  txtPassword->setToolTip(Qt::convertFromPlainText(Words, Qt::WhiteSpaceNormal));
   txtPassword->setAccessibleDescription(Words + QLatin1Char(' ') + KeyBoxDescription_);
 }
 

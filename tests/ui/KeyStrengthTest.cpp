@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWindow>
 #include <map>
 
@@ -158,7 +159,7 @@ TEST_F(KeyStrengthTest, TheBarAndTheWordsShowHowLongTheTypedKeyWouldHold) {
                   : QStringLiteral("This key would hold: a computer with graphics cards would "
                                    "need %1 to guess it.")
                         .arg(Duration);
-    const QString Tip = Key->toolTip();
+    const QString Tip = QTextDocumentFragment::fromHtml(Key->toolTip()).toPlainText();
     const QString Description = DescriptionRead(Key);
     EXPECT_TRUE(Tip.startsWith(Words)) << Tip.toStdString();
     EXPECT_TRUE(Description.startsWith(Words)) << Description.toStdString();
