@@ -44,9 +44,9 @@ void KeyStrengthBar::SetLevel(Level Shown) {
 
 QRect KeyStrengthBar::Area() const {
   if (Level_ == Level::None) return {};
-  const int Frame = Box_->hasFrame() ? Box_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
-                                                                  nullptr, Box_)
-                                     : 0;
+  const int Frame = Box_->hasFrame()
+                        ? Box_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Box_)
+                        : 0;
   const int Inside = Box_->width() - 2 * Frame;
   const int Width = Inside * static_cast<int>(Level_) / static_cast<int>(Level::Strong);
   return QRect(Frame, Box_->height() - Frame - Thickness, Width, Thickness);

@@ -2,11 +2,12 @@
 // against guessing (a bar inside the box, and the same words in its tooltip
 // and description), and its context menu's "Generate a strong key".
 #include <QCheckBox>
-#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextDocument>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "DialogService.h"
@@ -33,6 +34,31 @@ QString StrengthWords(const quenmire::KeyStrength& Strength) {
       .arg(Duration);
 }
 
+// The keyboard's ways to a text box's context menu, the Menu key and
+// Shift+F10, which this platform does not turn into a context-menu request
+// by itself: they run Open instead of reaching the box.
+class MenuKeys : public QObject {
+ public:
+  MenuKeys(QObject* Parent, std::function<void()> Open) : QObject(Parent), Open_(std::move(Open)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::KeyPress) {
+      const auto* Key = static_cast<QKeyEvent*>(Event);
+      const QKeyCombination Pressed = Key->keyCombination();
+      if (Pressed == QKeyCombination(Qt::Key_Menu) ||
+          Pressed == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)) {
+        Open_();
+        return true;
+      }
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void()> Open_;
+};
+
 }  // namespace
 
 void frmMain::WatchKeyStrength() {
@@ -42,6 +68,9 @@ void frmMain::WatchKeyStrength() {
 
   txtPassword->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(txtPassword, &QWidget::customContextMenuRequested, this, &frmMain::ShowKeyBoxMenu);
+  txtPassword->installEventFilter(new MenuKeys(this, [this] {
+    ShowKeyBoxMenu(txtPassword->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  }));
 }
 
 void frmMain::ShowKeyStrength() {
@@ -86,10 +115,9 @@ void frmMain::GenerateKeyCommand() {
   try {
     Key = quenmire::GenerateStrongKey();
   } catch (const std::exception& Error) {
-    Dialogs_.ShowMessage(
-        this, QMessageBox::Critical, QStringLiteral("Key not generated"),
-        QStringLiteral("No key could be generated (%1). The key box is unchanged.")
-            .arg(QString::fromLocal8Bit(Error.what())));
+    Dialogs_.ShowMessage(this, QMessageBox::Critical, QStringLiteral("Key not generated"),
+                         QStringLiteral("No key could be generated (%1). The key box is unchanged.")
+                             .arg(QString::fromLocal8Bit(Error.what())));
     return;
   }
   const WipeOnExit<std::string> WipeKey(Key);

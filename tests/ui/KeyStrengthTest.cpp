@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +28,7 @@ struct BarColumns {
   int Yellow = 0;  // yellow to yellow-green
   int Green = 0;
   int Other = 0;
-  int Width = 0;   // of the whole picture
+  int Width = 0;  // of the whole picture
 };
 
 BarColumns ReadBar(QLineEdit* Box) {
@@ -152,13 +151,15 @@ TEST_F(KeyStrengthTest, TheBarAndTheWordsShowHowLongTheTypedKeyWouldHold) {
 
     const QString Duration = QString::fromStdString(quenmire::DescribeDuration(
         quenmire::EstimateKeyStrength(Case.Typed).SecondsWithGraphicsCards));
-    const QString Words =
-        Case.Weak ? QStringLiteral("This key could be guessed in %1 by a computer with graphics "
-                                   "cards.")
-                        .arg(Duration)
-                  : QStringLiteral("This key would hold: a computer with graphics cards would "
-                                   "need %1 to guess it.")
-                        .arg(Duration);
+    const QString Words = Case.Weak
+                              ? QStringLiteral(
+                                    "This key could be guessed in %1 by a computer with graphics "
+                                    "cards.")
+                                    .arg(Duration)
+                              : QStringLiteral(
+                                    "This key would hold: a computer with graphics cards would "
+                                    "need %1 to guess it.")
+                                    .arg(Duration);
     const QString Tip = QTextDocumentFragment::fromHtml(Key->toolTip()).toPlainText();
     const QString Description = DescriptionRead(Key);
     EXPECT_TRUE(Tip.startsWith(Words)) << Tip.toStdString();
@@ -242,18 +243,26 @@ TEST_F(KeyStrengthTest, GenerateAStrongKeyFillsTheBoxAndTicksSeeKey) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
-// The menu also opens from the keyboard, with the box's own entries first.
+// The menu also opens from the keyboard (the Menu key, Shift+F10), with the
+// box's own editing entries first.
 TEST_F(KeyStrengthTest, TheKeyBoxMenuOpensFromTheKeyboardWithItsEditingEntries) {
+  const QKeyCombination Presses[] = {QKeyCombination(Qt::Key_Menu),
+                                     QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)};
   StartLoaded();
-  QContextMenuEvent Asked(QContextMenuEvent::Keyboard, QPoint(5, 5), Key->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(Key, &Asked);
-  auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_NE(Menu, nullptr);
-  QStringList Entries;
-  for (QAction* Entry : Menu->actions())
-    if (!Entry->isSeparator()) Entries.append(Entry->text().split(QLatin1Char('\t')).first());
-  ASSERT_FALSE(Entries.isEmpty());
-  EXPECT_EQ(Entries.last(), "Generate a strong key");
-  EXPECT_TRUE(Entries.contains("&Paste")) << Entries.join(" | ").toStdString();
-  Menu->close();
+  TypeKey("abc");
+  for (const QKeyCombination Press : Presses) {
+    SCOPED_TRACE(QKeySequence(Press).toString().toStdString());
+    QTest::keyClick(Key, Press.key(), Press.keyboardModifiers());
+    auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(Menu, nullptr);
+    QStringList Entries;
+    for (QAction* Entry : Menu->actions())
+      if (!Entry->isSeparator()) Entries.append(Entry->text().split(QLatin1Char('\t')).first());
+    ASSERT_FALSE(Entries.isEmpty());
+    EXPECT_EQ(Entries.last(), "Generate a strong key");
+    EXPECT_TRUE(Entries.contains("&Paste")) << Entries.join(" | ").toStdString();
+    QTest::keyClick(Menu, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Key->text(), "abc");
+  }
 }
