@@ -74,24 +74,27 @@ void frmMain::WatchKeyStrength() {
 }
 
 void frmMain::ShowKeyStrength() {
-  if (txtPassword->text().isEmpty()) {
-    StrengthBar_->SetLevel(KeyStrengthBar::Level::None);
-    txtPassword->setToolTip(QString());
-    txtPassword->setAccessibleDescription(KeyBoxDescription_);
-    return;
+  KeyStrengthBar::Level Shown = KeyStrengthBar::Level::None;
+  QString Tip;
+  QString Description = KeyBoxDescription_;
+  if (!txtPassword->text().isEmpty()) {
+    // The key as the estimate takes it; this copy is overwritten once read.
+    QByteArray KeyBytes = txtPassword->text().toUtf8();
+    const quenmire::KeyStrength Strength = quenmire::EstimateKeyStrength(
+        std::string_view(KeyBytes.constData(), static_cast<std::size_t>(KeyBytes.size())));
+    SecureWipe(KeyBytes.data(), static_cast<std::size_t>(KeyBytes.size()));
+    const QString Words = StrengthWords(Strength);
+    Shown = KeyStrengthBar::LevelFor(Strength.SecondsWithGraphicsCards);
+    // As rich text, so that the tooltip breaks its lines instead of running
+    // across the screen.
+    Tip = Qt::convertFromPlainText(Words, Qt::WhiteSpaceNormal);
+    Description = Words + QLatin1Char(' ') + KeyBoxDescription_;
   }
-  // The key as the estimate takes it; this copy is overwritten once read.
-  QByteArray KeyBytes = txtPassword->text().toUtf8();
-  const quenmire::KeyStrength Strength = quenmire::EstimateKeyStrength(
-      std::string_view(KeyBytes.constData(), static_cast<std::size_t>(KeyBytes.size())));
-  SecureWipe(KeyBytes.data(), static_cast<std::size_t>(KeyBytes.size()));
-
-  const QString Words = StrengthWords(Strength);
-  StrengthBar_->SetLevel(KeyStrengthBar::LevelFor(Strength.SecondsWithGraphicsCards));
-  // As rich text, so that the tooltip breaks its lines instead of running
-  // across the screen.
-  txtPassword->setToolTip(Qt::convertFromPlainText(Words, Qt::WhiteSpaceNormal));
-  txtPassword->setAccessibleDescription(Words + QLatin1Char(' ') + KeyBoxDescription_);
+  StrengthBar_->SetLevel(Shown);
+  // Set only when they change: each change is told to assistive tools.
+  if (txtPassword->toolTip() != Tip) txtPassword->setToolTip(Tip);
+  if (txtPassword->accessibleDescription() != Description)
+    txtPassword->setAccessibleDescription(Description);
 }
 
 // The box's own editing entries, then "Generate a strong key". The menu is
