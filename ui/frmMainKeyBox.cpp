@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "DialogService.h"
 #include "KeyGenerator.h"
