@@ -18,7 +18,8 @@ const char* const Description =
     "encrypt replaces FILE by its encrypted form FILE.qnm; decrypt turns FILE.qnm\n"
     "back into FILE; rekey gives FILE.qnm a new key; cat shows FILE.qnm's contents\n"
     "on standard output and writes nothing to disk. With \"-\" as the only FILE,\n"
-    "encrypt and decrypt read standard input and write standard output.\n"
+    "encrypt and decrypt read standard input and write standard output. keygen\n"
+    "makes a random key of 32 characters.\n"
     "\n"
     "The key (1 to 32 characters) is asked for on the terminal with echo off,\n"
     "twice for a new key. It is never taken from the command line.";
@@ -31,13 +32,14 @@ const char* const Footer =
 // The verbs and their options; the parsed values go to Result.
 struct Parser {
   CLI::App App{Description, "quenmire-cli"};
-  CLI::App* Verbs[4] = {};
+  CLI::App* Verbs[5] = {};
   CLI::Option* Help = nullptr;
   CLI::Option* Version = nullptr;
   CLI::Option* KeyFile = nullptr;
   CLI::Option* NewKeyFile = nullptr;
+  CLI::Option* Output = nullptr;
   CLI::Option* Recursive = nullptr;
-  std::string KeyFileName, NewKeyFileName;
+  std::string KeyFileName, NewKeyFileName, OutputName;
   bool HelpAsked = false, VersionAsked = false;
 
   explicit Parser(CliArguments& Result) {
@@ -53,12 +55,19 @@ struct Parser {
         {"encrypt", "encrypt each FILE into FILE.qnm (\"-\": standard input to output)"},
         {"decrypt", "decrypt each FILE.qnm into FILE (\"-\": standard input to output)"},
         {"cat", "decrypt each FILE.qnm to standard output, writing nothing to disk"},
-        {"rekey", "give each FILE.qnm a new key, under the same name"}};
-    for (int Index = 0; Index < 4; ++Index) {
+        {"rekey", "give each FILE.qnm a new key, under the same name"},
+        {"keygen", "write a random key of 32 characters to standard output (-o: to a file)"}};
+    for (int Index = 0; Index < 5; ++Index) {
       CLI::App* Verb = App.add_subcommand(VerbTexts[Index].Name, VerbTexts[Index].Text);
       Verb->fallthrough();
       Verb->set_help_flag();
-      Verb->add_option("FILE", Result.Files, "the files (folders with -r)")->required();
+      // keygen takes none: CheckCombination says so in words.
+      CLI::Option* Files = Verb->add_option("FILE", Result.Files, "the files (folders with -r)");
+      if (Index < 4) {
+        Files->required();
+      } else {
+        Files->group("");  // hidden from keygen's help
+      }
       Verbs[Index] = Verb;
     }
     KeyFile = App.add_option("--key-file", KeyFileName,
@@ -68,6 +77,10 @@ struct Parser {
     NewKeyFile = App.add_option("--new-key-file", NewKeyFileName,
                                 "rekey: read the new key from FILE, as --key-file")
                      ->type_name("FILE");
+    Output = App.add_option("-o,--output", OutputName,
+                            "keygen: create FILE (mode 0600, not an existing one) and write "
+                            "the key in it, for --key-file FILE")
+                 ->type_name("FILE");
     App.add_option("-j,--jobs", Result.Jobs, "use N worker threads, 1 to 4096 (default: all cores)")
         ->type_name("N")
         ->check(CLI::Range(1u, MaxJobs).description(""));
@@ -83,7 +96,7 @@ struct Parser {
 
 bool IsVerb(const std::string& Argument) {
   return Argument == "encrypt" || Argument == "decrypt" || Argument == "cat" ||
-         Argument == "rekey";
+         Argument == "rekey" || Argument == "keygen";
 }
 
 // An argument that may hold a key after its "=" is shown only up to it.
@@ -92,15 +105,17 @@ std::string Shown(const std::string& Argument) {
 }
 
 // CLI11's text of a refusal with the value of every "--name=value" and every
-// word that is no option taken out: any of them could be a key.
-std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string>& Arguments) {
+// word that is no option taken out: any of them could be a key. Arguments are
+// the user's; Seen what CLI11 was given (names replaced, see SplitOffNames).
+std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string>& Arguments,
+                     const std::vector<std::string>& Seen) {
   if (dynamic_cast<const CLI::ExtrasError*>(&Error) != nullptr) {
     for (const std::string& Argument : Arguments) {
       if (Argument.size() > 1 && Argument.front() == '-' && Argument != "--") {
         return "unknown option " + Shown(Argument);
       }
     }
-    return "unknown command: the first word must be encrypt, decrypt, cat or rekey";
+    return "unknown command: the first word must be encrypt, decrypt, cat, rekey or keygen";
   }
   if (dynamic_cast<const CLI::ValidationError*>(&Error) != nullptr ||
       dynamic_cast<const CLI::ConversionError*>(&Error) != nullptr) {
@@ -111,13 +126,17 @@ std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string
       Text.find("FILE") != std::string::npos) {
     return "no file given";
   }
-  for (const std::string& Argument : Arguments) {
+  // Only what CLI11 saw can be in its text.
+  for (const std::string& Argument : Seen) {
     const std::string::size_type Equals = Argument.find('=');
     if (Equals == std::string::npos || Equals + 1 == Argument.size()) continue;
     const std::string Value = Argument.substr(Equals + 1);
+    if (Value == NamePlaceholder) continue;
+    // The search goes on after each "…": a value can be one of its bytes.
+    const std::string Hidden = "…";
     for (std::string::size_type At = Text.find(Value); At != std::string::npos;
-         At = Text.find(Value)) {
-      Text.replace(At, Value.size(), "…");
+         At = Text.find(Value, At + Hidden.size())) {
+      Text.replace(At, Value.size(), Hidden);
     }
   }
   return Text;
@@ -132,6 +151,14 @@ std::optional<std::string> CheckCombination(const CliArguments& Result) {
   if (Result.NewKeyFile && Result.NewKeyFile->empty()) return "--new-key-file needs a file name";
   if (Result.NewKeyFile && Result.Action != CliAction::Rekey) {
     return "--new-key-file goes only with rekey";
+  }
+  if (Result.Output && Result.Output->empty()) return "-o/--output needs a file name";
+  if (Result.Output && Result.Action != CliAction::Keygen) return "-o/--output goes only with keygen";
+  if (Result.Action == CliAction::Keygen) {
+    if (!Result.Files.empty()) return "keygen takes no file: -o FILE writes the key to FILE";
+    if (Result.KeyFile) return "keygen reads no key: --key-file does not go with it";
+    if (Result.Recursive) return "-r/--recursive does not go with keygen";
+    return std::nullopt;
   }
   if (Result.Recursive && Result.Action == CliAction::Cat)
     return "-r/--recursive does not go with cat";
@@ -153,17 +180,18 @@ std::optional<std::string> CheckCombination(const CliArguments& Result) {
 // short one must be a group of -h, -r, -q, perhaps ending in -j and its
 // number), if any. CLI11 would take some of them ("-- x") for files.
 std::optional<std::string> UnknownOption(const std::vector<std::string>& Arguments) {
-  static const std::vector<std::string> Long = {
-      "--help", "--version", "--key-file", "--new-key-file", "--jobs", "--recursive", "--quiet"};
+  static const std::vector<std::string> Long = {"--help",     "--version",   "--key-file",
+                                                "--new-key-file", "--jobs", "--recursive",
+                                                "--quiet",    "--output"};
   static const std::vector<std::string> TakesValue = {"--key-file", "--new-key-file", "--jobs",
-                                                      "-j"};
+                                                      "-j",         "--output",       "-o"};
   for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
     const std::string& Argument = Arguments[Index];
     if (Argument == "--") return std::nullopt;
     if (Argument.size() < 2 || Argument.front() != '-') continue;
     if (Argument.starts_with("--")) {
       if (std::find(Long.begin(), Long.end(), Shown(Argument)) == Long.end()) return Argument;
-    } else {
+    } else if (Argument != "-o") {
       const std::string Group = Argument.substr(1, Argument.find('j') - 1);
       if (Group.find_first_not_of("hrq") != std::string::npos) return Argument;
     }
@@ -205,7 +233,7 @@ std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Ar
 struct SplitArguments {
   std::vector<std::string> ForParser;
   std::vector<std::string> Files;  // every argument standing where a file stands
-  std::vector<std::string> KeyFiles, NewKeyFiles;
+  std::vector<std::string> KeyFiles, NewKeyFiles, Outputs;
 };
 
 // Splits Arguments, which CheckBeforeParsing accepted (every argument that
@@ -235,8 +263,10 @@ std::variant<SplitArguments, std::string> SplitOffNames(const std::vector<std::s
       continue;
     }
     const std::string Name = Shown(Argument);
-    if (Name == "--key-file" || Name == "--new-key-file") {
-      std::vector<std::string>& Names = Name == "--key-file" ? Split.KeyFiles : Split.NewKeyFiles;
+    if (Name == "--key-file" || Name == "--new-key-file" || Name == "--output" || Argument == "-o") {
+      std::vector<std::string>& Names = Name == "--key-file"       ? Split.KeyFiles
+                                        : Name == "--new-key-file" ? Split.NewKeyFiles
+                                                                   : Split.Outputs;
       if (Name.size() < Argument.size()) {
         Names.push_back(Argument.substr(Name.size() + 1));
         Split.ForParser.push_back(Name + "=" + NamePlaceholder);
@@ -306,7 +336,23 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
       Result.HelpText = Parsed.App.help();
       return Result;
     }
-    return SafeText(Error, Arguments);
+    return SafeText(Error, Arguments, Split.ForParser);
+  }
+  CLI::App* Chosen = nullptr;
+  for (int Index = 0; Index < 5; ++Index) {
+    if (Parsed.Verbs[Index]->parsed()) Chosen = Parsed.Verbs[Index];
+  }
+  // Help and the version carry nothing else: what CLI11 read of the files
+  // and key files is placeholders.
+  if (Parsed.Help->count() > 0) {
+    CliArguments Help;
+    Help.HelpText = Chosen != nullptr ? Chosen->help() : Parsed.App.help();
+    return Help;
+  }
+  if (Parsed.Version->count() > 0) {
+    CliArguments Version;
+    Version.Action = CliAction::Version;
+    return Version;
   }
   // CLI11 saw a placeholder for each name: the names are the ones kept aside.
   if (Result.Files.size() != Split.Files.size()) {
@@ -317,24 +363,13 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
   if (Parsed.NewKeyFile->count() > 0 && !Split.NewKeyFiles.empty()) {
     Result.NewKeyFile = Split.NewKeyFiles.front();
   }
-  CLI::App* Chosen = nullptr;
-  for (int Index = 0; Index < 4; ++Index) {
-    if (Parsed.Verbs[Index]->parsed()) Chosen = Parsed.Verbs[Index];
+  if (Parsed.Output->count() > 0 && !Split.Outputs.empty()) Result.Output = Split.Outputs.front();
+  if (Chosen == nullptr) {
+    return std::string("no command given (encrypt, decrypt, cat, rekey or keygen)");
   }
-  if (Parsed.Help->count() > 0) {
-    Result.Action = CliAction::Help;
-    Result.HelpText = Chosen != nullptr ? Chosen->help() : Parsed.App.help();
-    Result.Files.clear();
-    return Result;
-  }
-  if (Parsed.Version->count() > 0) {
-    Result.Action = CliAction::Version;
-    return Result;
-  }
-  if (Chosen == nullptr) return std::string("no command given (encrypt, decrypt, cat or rekey)");
-  const CliAction Actions[4] = {CliAction::Encrypt, CliAction::Decrypt, CliAction::Cat,
-                                CliAction::Rekey};
-  for (int Index = 0; Index < 4; ++Index) {
+  const CliAction Actions[5] = {CliAction::Encrypt, CliAction::Decrypt, CliAction::Cat,
+                                CliAction::Rekey, CliAction::Keygen};
+  for (int Index = 0; Index < 5; ++Index) {
     if (Parsed.Verbs[Index] == Chosen) Result.Action = Actions[Index];
   }
   if (auto Refusal = CheckCombination(Result)) return *Refusal;

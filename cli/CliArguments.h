@@ -7,12 +7,13 @@
 
 namespace quenmire {
 
-enum class CliAction { Encrypt, Decrypt, Cat, Rekey, Help, Version };
+enum class CliAction { Encrypt, Decrypt, Cat, Rekey, Help, Version, Keygen };
 
 struct CliArguments {
   CliAction Action = CliAction::Help;
   std::optional<std::string> KeyFile;     // "-" is standard input
   std::optional<std::string> NewKeyFile;  // rekey only; "-" is standard input
+  std::optional<std::string> Output;      // keygen only: the file to create
   std::vector<std::string> Files;         // a lone "-": standard input to standard output
   unsigned Jobs = 0;                      // worker threads; 0: all cores
   bool Recursive = false;                 // folders: every file under them

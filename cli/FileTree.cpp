@@ -45,7 +45,11 @@ void Walk(int ParentFd, const std::string& Path, const char* Name,
   // Opened again by name for each entry's status: the folder's descriptor
   // went with fdopendir.
   const int Again = ::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (Again < 0) return;
+  if (Again < 0) {
+    // Changed since it was read: its files are not silently left out.
+    Entries.push_back({Path, std::string("cannot read the folder: ") + std::strerror(errno)});
+    return;
+  }
   for (const std::string& Child : Names) {
     const std::string ChildPath = Path.ends_with('/') ? Path + Child : Path + "/" + Child;
     struct stat Status {};

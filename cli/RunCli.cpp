@@ -17,10 +17,13 @@
 #include "FileTree.h"
 #include "FormatFacts.h"
 #include "KeySource.h"
+#include "KeyStrength.h"
+#include "KeyText.h"
 #include "OneLineMessage.h"
 #include "ProgramVersion.h"
 #include "SecureWipe.h"
 #include "TerminalProgress.h"
+#include "WriteKey.h"
 
 namespace quenmire {
 
@@ -91,6 +94,22 @@ int ReadKeys(const CliArguments& Options, Keys& Read) {
     return Status;
   }
   return ReadOneKey(Options.NewKeyFile, true, "New key", Read.NewKey);
+}
+
+// Before any work, and even with -q: a key that would be guessed in under a
+// year (the new key for rekey) gets a warning; the run goes on.
+// A key the commands refuse (empty, too long, not convertible) gets their
+// refusal instead.
+void WarnOfAWeakKey(const CliArguments& Options, const Keys& Read) {
+  if (Options.Action != CliAction::Encrypt && Options.Action != CliAction::Rekey) return;
+  const std::string& Key = Options.Action == CliAction::Rekey ? Read.NewKey : Read.Key;
+  std::optional<std::string> Converted = KeyToWindows1252(Key);
+  if (!Converted) return;
+  const bool Usable = !Converted->empty() && Converted->size() <= MaxKeyLength;
+  SecureWipe(*Converted);
+  if (!Usable) return;
+  const KeyStrength Strength = EstimateKeyStrength(Key);
+  if (Strength.Weak) PrintError(WeakKeyWarning(Strength));
 }
 
 // What one run over its files did, for the summary of -r.
@@ -287,6 +306,7 @@ int RunCli(int ArgumentCount, char** Arguments) {
   }
   // A closed standard output is a write error with a message, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  if (Options.Action == CliAction::Keygen) return WriteNewKey(Options.Output);
 
   const bool Stream = Options.Files.size() == 1 && Options.Files.front() == "-";
   if (Stream && isatty(STDIN_FILENO)) {
@@ -302,6 +322,7 @@ int RunCli(int ArgumentCount, char** Arguments) {
 
   Keys Read;
   if (const int Status = ReadKeys(Options, Read); Status != ExitDone) return Status;
+  WarnOfAWeakKey(Options, Read);
   if (Stream) {
     Runner Filter(Options, Read);
     return Filter.ProcessStream() ? ExitDone : ExitFailed;

@@ -1,6 +1,12 @@
 #include "CliProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -8,7 +14,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <iterator>
+
+#if defined(__x86_64__)
+#define QUENMIRE_AUDIT_ARCH AUDIT_ARCH_X86_64
+#elif defined(__aarch64__)
+#define QUENMIRE_AUDIT_ARCH AUDIT_ARCH_AARCH64
+#else
+#error "the seccomp filter of RunCliWithoutRandom knows no other architecture"
+#endif
 
 namespace quenmire::testing {
 
@@ -37,9 +54,9 @@ int ExitCodeOf(pid_t Child) {
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-}  // namespace
-
-CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Input) {
+// Prepare, if given, runs in the child just before the program starts.
+CliRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
+                  void (*Prepare)()) {
   std::vector<std::string> Words = CommandLine(Arguments);
   std::vector<char*> Vector = ArgumentVector(Words);
   int In[2], Out[2], Err[2];
@@ -50,6 +67,7 @@ CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Inpu
   const pid_t Child = fork();
   if (Child == 0) {
     setsid();  // no controlling terminal
+    if (Prepare != nullptr) Prepare();
     dup2(In[0], STDIN_FILENO);
     dup2(Out[1], STDOUT_FILENO);
     dup2(Err[1], STDERR_FILENO);
@@ -82,7 +100,52 @@ CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Inpu
     }
   }
   Run.ExitCode = ExitCodeOf(Child);
+  Run.KeyWarning = TakeKeyWarning(Run.Err);
   return Run;
+}
+
+}  // namespace
+
+std::string TakeKeyWarning(std::string& Err) {
+  if (!Err.starts_with("quenmire-cli: this key could be guessed in ")) return {};
+  const std::string::size_type End = Err.find('\n');
+  const std::string Line = Err.substr(0, End == std::string::npos ? End : End + 1);
+  Err.erase(0, Line.size());
+  return Line;
+}
+
+CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Input) {
+  return RunProgram(Arguments, Input, nullptr);
+}
+
+CliRun RunCliAsNobody(const std::vector<std::string>& Arguments) {
+  return RunProgram(Arguments, "", [] {
+    if (geteuid() != 0) return;
+    const gid_t Nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+  });
+}
+
+CliRun RunCliWithoutRandom(const std::vector<std::string>& Arguments) {
+  return RunProgram(Arguments, "", [] {
+    // A seccomp filter: getrandom() fails with EIO, every other call is let
+    // through (on another architecture than the one built for, the program
+    // is killed and the test sees it).
+    sock_filter Filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, QUENMIRE_AUDIT_ARCH, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog Program{static_cast<unsigned short>(std::size(Filter)), Filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0) {
+      _exit(125);
+    }
+  });
 }
 
 TerminalRun RunCliOnTerminal(const std::vector<std::string>& Arguments,

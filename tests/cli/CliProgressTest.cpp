@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,38 @@ std::size_t Columns(const std::string& Text) {
   }));
 }
 
+// An amount as shown ("6.0 MiB", "512 B") in bytes, and half its last digit.
+struct Shown {
+  double Bytes = 0, Slack = 0;
+};
+Shown ParseAmount(const std::string& Number, const std::string& Unit) {
+  const std::vector<std::string> Units = {"B", "KiB", "MiB", "GiB", "TiB"};
+  const auto Found = std::find(Units.begin(), Units.end(), Unit);
+  EXPECT_NE(Found, Units.end()) << Unit;
+  const double Scale = std::pow(1024.0, static_cast<double>(Found - Units.begin()));
+  return {std::stod(Number) * Scale, (Unit == "B" ? 0.5 : 0.05) * Scale};
+}
+
+// Each line's time left against its own figures: the bytes left of the
+// file's total at the rate shown, within the rounding of what is shown.
+void CheckTimeLeft(const std::string& Line) {
+  static const std::regex Figures(
+      R"( \d+% ([0-9.]+) (\w+)/([0-9.]+) (\w+) ([0-9.]+) (\w+)/s (?:(\d+):)?(\d+):(\d\d) left)");
+  std::smatch Match;
+  if (!std::regex_search(Line, Match, Figures)) return;  // too early for a rate
+  const Shown Done = ParseAmount(Match[1], Match[2]);
+  const Shown Total = ParseAmount(Match[3], Match[4]);
+  const Shown Rate = ParseAmount(Match[5], Match[6]);
+  const double Left = (Match[7].matched ? std::stod(Match[7]) * 3600 : 0) +
+                      std::stod(Match[8]) * 60 + std::stod(Match[9]);
+  const double Most =
+      (Total.Bytes + Total.Slack - (Done.Bytes - Done.Slack)) / (Rate.Bytes - Rate.Slack) + 0.5;
+  const double Least =
+      (Total.Bytes - Total.Slack - (Done.Bytes + Done.Slack)) / (Rate.Bytes + Rate.Slack) - 0.5;
+  EXPECT_LE(Left, Most) << Line;
+  EXPECT_GE(Left, Least) << Line;
+}
+
 TEST(CliProgress, ShowsAmountRateAndTimeLeftAtMostTenTimesASecond) {
   TempFolder Folder;
   WriteBytes(Folder / "key", "progress key");
@@ -71,6 +105,7 @@ TEST(CliProgress, ShowsAmountRateAndTimeLeftAtMostTenTimesASecond) {
     Rate =
         Rate || (Line.find("/s ") != std::string::npos && Line.find(" left") != std::string::npos);
     FileTwo = FileTwo || Line.find("| 2/2 files") != std::string::npos;
+    CheckTimeLeft(Line);
   }
   EXPECT_TRUE(Rate) << Run.Output;
   EXPECT_TRUE(FileTwo || Seconds < 1) << Run.Output;

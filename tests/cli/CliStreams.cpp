@@ -1,5 +1,7 @@
 #include "CliStreams.h"
 
+#include "CliProcess.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,6 +48,7 @@ StreamRun RunCliWithStreams(const std::vector<std::string>& Arguments, int InFd,
     if (errno != EINTR) return Run;
   }
   Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  Run.KeyWarning = TakeKeyWarning(Run.Err);
   return Run;
 }
 

@@ -7,7 +7,8 @@ namespace quenmire::testing {
 
 struct StreamRun {
   int ExitCode = -1;  // -1: did not exit normally
-  std::string Err;
+  std::string Err;         // without KeyWarning
+  std::string KeyWarning;  // as CliRun's
 };
 
 // Runs quenmire-cli without a controlling terminal, with the descriptors

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"encrypt", "--quiet=hunter2", "--key-file", "KEYFILE", "FILE"},
         std::vector<std::string>{"encrypt", "--key-file=", "hunter2", "FILE"},
         std::vector<std::string>{"encrypt", "-- x", "--key-file", "KEYFILE", "FILE"},
+        // The hidden value "\x80" is a byte of the "…" that hides "t": once a hang.
+        std::vector<std::string>{"encrypt", "-q", "-q", "h=t", "x=\x80", "--key-file", "KEYFILE",
+                                 "FILE"},
         // No terminal to ask on and no key file.
         std::vector<std::string>{"encrypt", "FILE"}, std::vector<std::string>{"decrypt", "FILE"}));
 

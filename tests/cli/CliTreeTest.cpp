@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -209,6 +210,43 @@ TEST(CliQuiet, ShowsOnlyTheErrors) {
   EXPECT_EQ(Failed.Out, "");
   EXPECT_EQ(Failed.Err, Folder / "t/no.qnm" + ": Incorrect or nonexistent filename!\n");
   EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
+}
+
+// -q -r: a folder that cannot be read is a failure with its message, not
+// only the exit status. As nobody: for root no mode keeps a folder closed.
+TEST(CliQuiet, SaysWhichFolderCouldNotBeRead) {
+  TempFolder Folder;
+  const uid_t Nobody = 65534;
+  const bool Root = ::geteuid() == 0;
+  const auto Give = [&](const std::string& Path) {
+    if (Root) {
+      ASSERT_EQ(::chown(Path.c_str(), Nobody, Nobody), 0) << Path;
+    }
+  };
+  ASSERT_EQ(::chmod(Folder.Path().c_str(), 0755), 0);
+  WriteBytes(Folder / "key", Key);
+  Give(Folder / "key");
+  ASSERT_EQ(mkdir((Folder / "t").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((Folder / "t/closed").c_str(), 0755), 0);
+  WriteBytes(Folder / "t/a", "alpha");
+  WriteBytes(Folder / "t/closed/b", "beta");
+  for (const char* Path : {"t", "t/a", "t/closed", "t/closed/b"}) Give(Folder / Path);
+  ASSERT_EQ(::chmod((Folder / "t/closed").c_str(), 0), 0);
+
+  for (const char* Quiet : {"-q", "--quiet"}) {
+    const CliRun Run = testing::RunCliAsNobody(
+        {"encrypt", Quiet, "-r", "--key-file", Folder / "key", Folder / "t"});
+    EXPECT_EQ(Run.ExitCode, 1) << Quiet;
+    EXPECT_EQ(Run.Out, "");
+    EXPECT_EQ(Run.Err, Folder / "t/closed" + ": cannot read the folder: " +
+                           std::strerror(EACCES) + "\n");
+    // The readable file was done.
+    EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
+    ASSERT_EQ(::rename((Folder / "t/a.qnm").c_str(), (Folder / "t/a").c_str()), 0);
+    WriteBytes(Folder / "t/a", "alpha");
+  }
+  ASSERT_EQ(::chmod((Folder / "t/closed").c_str(), 0700), 0);
+  EXPECT_EQ(ReadBytes(Folder / "t/closed/b"), "beta");
 }
 
 }  // namespace

@@ -106,8 +106,14 @@ void CheckAccepted(const CliArguments& Result, const std::vector<std::string>& A
                  "a new key file only for rekey");
       FUZZ_CHECK(!(Result.KeyFile == "-" && Result.NewKeyFile == "-"),
                  "one key at most from standard input");
+      FUZZ_CHECK(!Result.Output, "an output file only for keygen");
       break;
     }
+    case CliAction::Keygen:
+      FUZZ_CHECK(Contains(Arguments, "keygen"), "the command was given");
+      FUZZ_CHECK(Result.Files.empty() && !Result.KeyFile && !Result.NewKeyFile,
+                 "keygen takes no file and no key");
+      break;
     case CliAction::Help:
       // "-h" alone or in a group of short flags ("-qh").
       FUZZ_CHECK(Contains(Arguments, "--help") ||
@@ -126,6 +132,15 @@ void CheckAccepted(const CliArguments& Result, const std::vector<std::string>& A
   }
   CheckFileOption("--key-file", Result.KeyFile, Arguments);
   CheckFileOption("--new-key-file", Result.NewKeyFile, Arguments);
+  if (Result.Output) {
+    bool Given = Contains(Arguments, "--output=" + *Result.Output);
+    for (std::size_t Index = 0; Index + 1 < Arguments.size(); ++Index) {
+      Given = Given || ((Arguments[Index] == "-o" || Arguments[Index] == "--output") &&
+                        Arguments[Index + 1] == *Result.Output);
+    }
+    FUZZ_CHECK(Given, "the output file name is taken verbatim from its option");
+    FUZZ_CHECK(!Result.Output->empty(), "the output file has a name");
+  }
 }
 
 void CheckRefused(const std::string& Message, const std::vector<std::string>& Arguments) {
