@@ -49,6 +49,7 @@ frmMain::frmMain(DialogService& Dialogs, const QByteArray& Argument, QWidget* Pa
   BuildControls();
   BuildMenus();
   DescribeForAssistiveTools();
+  WatchKeyStrength();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
   CentreOnScreen(this);

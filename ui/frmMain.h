@@ -11,6 +11,7 @@
 
 class DialogService;
 class FileNameBox;
+class KeyStrengthBar;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -40,6 +41,8 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   void DecryptCommand();
   void AboutCommand();
   void ExitCommand();
+  // The key box's context-menu entry "Generate a strong key".
+  void GenerateKeyCommand();
 
   // Loads the file at Path (exact bytes) as if it had been chosen in the
   // file-open dialog (a dropped file). Ignored while a command runs.
@@ -71,6 +74,10 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   void BuildControls();
   void BuildMenus();
   void DescribeForAssistiveTools();
+  // The key box's strength estimate and its context menu.
+  void WatchKeyStrength();
+  void ShowKeyStrength();
+  void ShowKeyBoxMenu(const QPoint& Where);
   void StartWith(const QByteArray& Argument);
   void LoadPath(const QByteArray& FullPath, const QString& FileTitle);
   void RefuseDialogPath(const QString& Shown);
@@ -111,6 +118,10 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   // file-open dialog starts in its folder. Unlike txtFileName it is not
   // emptied when a Load chooses nothing or a command refuses the file.
   QByteArray LoadedLast_;
+  // The key box's description while it is empty; the strength estimate goes
+  // before it while a key is typed.
+  QString KeyBoxDescription_;
+  KeyStrengthBar* StrengthBar_ = nullptr;
 
   // The controls, by the names the rest of the program knows them by (the
   // other members carry a trailing underscore).

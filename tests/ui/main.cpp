@@ -5,11 +5,14 @@
 namespace {
 
 // The offscreen platform cannot raise windows and says so each time the about
-// box is brought to the front; everything else goes to the usual output.
+// box is brought to the front, nor grab the keyboard, which it says each time
+// a context menu opens; everything else goes to the usual output.
 const QtMessageHandler DefaultHandler = qInstallMessageHandler(nullptr);
 
 void QuietHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
-  if (Text == QLatin1String("This plugin does not support raise()")) return;
+  if (Text == QLatin1String("This plugin does not support raise()") ||
+      Text == QLatin1String("This plugin does not support grabbing the keyboard"))
+    return;
   DefaultHandler(Type, Context, Text);
 }
 

@@ -1,0 +1,131 @@
+// The key box's helpers: the estimate of how long the typed key would hold
+// against guessing (a bar inside the box, and the same words in its tooltip
+// and description), and its context menu's "Generate a strong key".
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextDocument>
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "DialogService.h"
+#include "KeyGenerator.h"
+#include "KeyStrength.h"
+#include "KeyStrengthBar.h"
+#include "SecureWipe.h"
+#include "frmMain.h"
+
+namespace {
+
+// What the estimate says, in words that never hold the key itself.
+QString StrengthWords(const quenmire::KeyStrength& Strength) {
+  const QString Duration =
+      QString::fromStdString(quenmire::DescribeDuration(Strength.SecondsWithGraphicsCards));
+  if (Strength.Weak)
+    return QStringLiteral(
+               "This key could be guessed in %1 by a computer with graphics cards. "
+               "A random key of 16 characters or more is safe: \"Generate a strong key\" "
+               "in this box's context menu makes one.")
+        .arg(Duration);
+  return QStringLiteral(
+             "This key would hold: a computer with graphics cards would need %1 to guess it.")
+      .arg(Duration);
+}
+
+// The keyboard's ways to a text box's context menu, the Menu key and
+// Shift+F10, which this platform does not turn into a context-menu request
+// by itself: they run Open instead of reaching the box.
+class MenuKeys : public QObject {
+ public:
+  MenuKeys(QObject* Parent, std::function<void()> Open) : QObject(Parent), Open_(std::move(Open)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::KeyPress) {
+      const auto* Key = static_cast<QKeyEvent*>(Event);
+      const QKeyCombination Pressed = Key->keyCombination();
+      if (Pressed == QKeyCombination(Qt::Key_Menu) ||
+          Pressed == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)) {
+        Open_();
+        return true;
+      }
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void()> Open_;
+};
+
+}  // namespace
+
+void frmMain::WatchKeyStrength() {
+  KeyBoxDescription_ = txtPassword->accessibleDescription();
+  StrengthBar_ = new KeyStrengthBar(txtPassword);
+  connect(txtPassword, &QLineEdit::textChanged, this, &frmMain::ShowKeyStrength);
+
+  txtPassword->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(txtPassword, &QWidget::customContextMenuRequested, this, &frmMain::ShowKeyBoxMenu);
+  txtPassword->installEventFilter(new MenuKeys(this, [this] {
+    ShowKeyBoxMenu(txtPassword->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  }));
+}
+
+void frmMain::ShowKeyStrength() {
+  KeyStrengthBar::Level Shown = KeyStrengthBar::Level::None;
+  QString Tip;
+  QString Description = KeyBoxDescription_;
+  if (!txtPassword->text().isEmpty()) {
+    // The key as the estimate takes it; this copy is overwritten once read.
+    QByteArray KeyBytes = txtPassword->text().toUtf8();
+    const quenmire::KeyStrength Strength = quenmire::EstimateKeyStrength(
+        std::string_view(KeyBytes.constData(), static_cast<std::size_t>(KeyBytes.size())));
+    SecureWipe(KeyBytes.data(), static_cast<std::size_t>(KeyBytes.size()));
+    const QString Words = StrengthWords(Strength);
+    Shown = KeyStrengthBar::LevelFor(Strength.SecondsWithGraphicsCards);
+    // As rich text, so that the tooltip breaks its lines instead of running
+    // across the screen.
+    Tip = Qt::convertFromPlainText(Words, Qt::WhiteSpaceNormal);
+    Description = Words + QLatin1Char(' ') + KeyBoxDescription_;
+  }
+  StrengthBar_->SetLevel(Shown);
+  // Set only when they change: each change is told to assistive tools.
+  if (txtPassword->toolTip() != Tip) txtPassword->setToolTip(Tip);
+  if (txtPassword->accessibleDescription() != Description)
+    txtPassword->setAccessibleDescription(Description);
+}
+
+// The box's own editing entries, then "Generate a strong key". The menu is
+// shown without waiting for it, and removes itself once closed.
+void frmMain::ShowKeyBoxMenu(const QPoint& Where) {
+  QMenu* Entries = txtPassword->createStandardContextMenu();
+  Entries->setObjectName(QStringLiteral("KeyBoxMenu"));
+  Entries->setAttribute(Qt::WA_DeleteOnClose);
+  Entries->addSeparator();
+  QAction* Generate = Entries->addAction(QStringLiteral("Generate a strong key"));
+  Generate->setObjectName(QStringLiteral("mnuGenerateKey"));
+  connect(Generate, &QAction::triggered, this, &frmMain::GenerateKeyCommand);
+  Entries->popup(txtPassword->mapToGlobal(Where));
+}
+
+// A new random key fills the box and shows, so that it can be written down.
+// When the system's random source fails, the box keeps what it held.
+void frmMain::GenerateKeyCommand() {
+  if (!txtPassword->isVisible()) return;
+  std::string Key;
+  try {
+    Key = quenmire::GenerateStrongKey();
+  } catch (const std::exception& Error) {
+    Dialogs_.ShowMessage(this, QMessageBox::Critical, QStringLiteral("Key not generated"),
+                         QStringLiteral("No key could be generated (%1). The key box is unchanged.")
+                             .arg(QString::fromLocal8Bit(Error.what())));
+    return;
+  }
+  const WipeOnExit<std::string> WipeKey(Key);
+  txtPassword->setText(QString::fromLatin1(Key.data(), static_cast<qsizetype>(Key.size())));
+  Check1->setChecked(true);
+  txtPassword->setFocus();
+}
