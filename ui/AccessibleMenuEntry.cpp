@@ -116,3 +116,36 @@ void AccessibleMenuEntry::doAction(const QString& ActionName) {
   if (auto* Bar = qobject_cast<QMenuBar*>(Owner_)) Bar->setActiveAction(Entry_);
   if (auto* Menu = qobject_cast<QMenu*>(Owner_)) Menu->setActiveAction(Entry_);
 }
+
+QStringList AccessibleMenuEntry::keyBindingsForAction(const QString& ActionName) const {
+  if (!isValid() || !actionNames().contains(ActionName)) return {};
+  const QKeySequence Mnemonic = QKeySequence::mnemonic(Entry_->text());
+  if (Mnemonic.isEmpty() && Entry_->shortcut().isEmpty()) return {};
+  // The letters from the menu bar down: Alt and the menu's letter, then
+  // each entry's letter.
+  QStringList Letters;
+  QAction* Step = Entry_;
+  QWidget* Shows = Owner_;
+  while (Step != nullptr) {
+    const QKeySequence Letter = QKeySequence::mnemonic(Step->text());
+    if (Letter.isEmpty()) {
+      Letters.clear();
+      break;
+    }
+    Letters.prepend(Letter.toString());
+    auto* Menu = qobject_cast<QMenu*>(Shows);
+    Step = Menu != nullptr ? Menu->menuAction() : nullptr;
+    Shows = nullptr;
+    if (Step != nullptr) {
+      for (QObject* Object : Step->associatedObjects()) {
+        auto* Widget = qobject_cast<QWidget*>(Object);
+        if (Widget != nullptr && Widget != Menu && Widget->actions().contains(Step)) Shows = Widget;
+      }
+      if (Shows == nullptr) Step = nullptr;
+    }
+  }
+  // Within an open menu the letter alone runs an entry.
+  for (qsizetype Index = 1; Index < Letters.size(); ++Index)
+    Letters[Index] = Letters[Index].section(QLatin1Char('+'), -1);
+  return {Mnemonic.toString(), Letters.join(QLatin1Char(':')), Entry_->shortcut().toString()};
+}
