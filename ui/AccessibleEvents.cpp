@@ -92,7 +92,7 @@ void Pace(QObject* Part) {
     return;
   }
   Part->setProperty(WaitingProperty, true);
-  QTimer::singleShot(static_cast<int>(PaceMs - Since), Part, [Part] {
+  QTimer::singleShot(static_cast<int>(PaceMs - Since), Qt::PreciseTimer, Part, [Part] {
     Part->setProperty(WaitingProperty, false);
     SendValue(Part);
   });
@@ -138,9 +138,6 @@ void Filter(QAccessibleEvent* Event) {
 }  // namespace
 
 void FilterAccessibilityEvents() {
-  static const bool Installed = [] {
-    Next = QAccessible::installUpdateHandler(&Filter);
-    return true;
-  }();
-  (void)Installed;
+  const QAccessible::UpdateHandler Before = QAccessible::installUpdateHandler(&Filter);
+  if (Before != &Filter) Next = Before;
 }

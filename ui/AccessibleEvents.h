@@ -4,7 +4,8 @@ class QAccessibleEvent;
 
 // The program's filter between the events Qt raises for assistive tools
 // and the bridge to the accessibility bus (or whichever handler was
-// installed before it), installed once:
+// installed before it); installing it again keeps it where it is, and
+// puts it back in front where another handler has taken its place:
 // - a key box's text events carry its text as the box shows it (the mask
 //   characters while it masks the key);
 // - a paced part's value events go out at most every PaceMs in all, the

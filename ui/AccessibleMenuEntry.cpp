@@ -117,6 +117,25 @@ void AccessibleMenuEntry::doAction(const QString& ActionName) {
   if (auto* Menu = qobject_cast<QMenu*>(Owner_)) Menu->setActiveAction(Entry_);
 }
 
+namespace {
+
+// The menu bar, or else the named menu, that shows Opener (the entry that
+// opens Menu): not the menu bar's overflow menu, which lists its entries
+// too but is reached by no letter.
+QWidget* ShownIn(QAction* Opener, QMenu* Menu) {
+  QWidget* Found = nullptr;
+  for (QObject* Object : Opener->associatedObjects()) {
+    auto* Widget = qobject_cast<QWidget*>(Object);
+    if (Widget == nullptr || Widget == Menu || !Widget->actions().contains(Opener)) continue;
+    if (qobject_cast<QMenuBar*>(Widget) != nullptr) return Widget;
+    auto* Other = qobject_cast<QMenu*>(Widget);
+    if (Other != nullptr && !Other->menuAction()->text().isEmpty()) Found = Widget;
+  }
+  return Found;
+}
+
+}  // namespace
+
 QStringList AccessibleMenuEntry::keyBindingsForAction(const QString& ActionName) const {
   if (!isValid() || !actionNames().contains(ActionName)) return {};
   const QKeySequence Mnemonic = QKeySequence::mnemonic(Entry_->text());
@@ -136,13 +155,8 @@ QStringList AccessibleMenuEntry::keyBindingsForAction(const QString& ActionName)
     auto* Menu = qobject_cast<QMenu*>(Shows);
     Step = Menu != nullptr ? Menu->menuAction() : nullptr;
     Shows = nullptr;
-    if (Step != nullptr) {
-      for (QObject* Object : Step->associatedObjects()) {
-        auto* Widget = qobject_cast<QWidget*>(Object);
-        if (Widget != nullptr && Widget != Menu && Widget->actions().contains(Step)) Shows = Widget;
-      }
-      if (Shows == nullptr) Step = nullptr;
-    }
+    if (Step != nullptr) Shows = ShownIn(Step, Menu);
+    if (Shows == nullptr) Step = nullptr;
   }
   // Within an open menu the letter alone runs an entry.
   for (qsizetype Index = 1; Index < Letters.size(); ++Index)

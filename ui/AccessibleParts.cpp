@@ -111,7 +111,6 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* Object) {
 void InstallFactory() {
   static const bool Installed = [] {
     QAccessible::installFactory(&MakeInterface);
-    FilterAccessibilityEvents();
     return true;
   }();
   (void)Installed;
@@ -130,6 +129,7 @@ bool IsOurs(QAccessibleInterface* Made) {
 // that the next query goes through the factory.
 void Mark(QObject* Object, Part Kind) {
   InstallFactory();
+  FilterAccessibilityEvents();
   Object->setProperty(PartProperty, static_cast<int>(Kind));
   if (Kind == Part::LeftOut || Kind == Part::PacedValue) return;
   QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Object);
