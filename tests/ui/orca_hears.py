@@ -327,6 +327,9 @@ def run(session, folder):
 
 
 def main():
+    # Ended from outside (a test timeout): the finally below still ends
+    # what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     root = tempfile.mkdtemp(prefix="orca-hears.")
     session = Session(root)
     folder = os.path.join(root, "files")
