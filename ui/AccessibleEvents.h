@@ -13,4 +13,9 @@ class QAccessibleEvent;
 // - a part left out of the tree says nothing about its text or value.
 void FilterAccessibilityEvents();
 
-inline constexpr int PaceMs = 100;
+// A screen reader asks the program about the part for every event, and the
+// program answers only between blocks while a command runs: each event then
+// costs the screen reader a tenth of a second or more, and at ten events a
+// second a slow machine falls behind until it drops events (among them the
+// command's outcome). Four a second leaves it ample time.
+inline constexpr int PaceMs = 250;

@@ -211,7 +211,7 @@ TEST_F(AccessibilityEventTest, TheKeyBoxSendsOnlyTheStarsItShowsWhileSeeKeyIsOff
 // value at most every PaceMs, never the same value twice in a row, the
 // last value the bar shows, and nothing of the label, which they do not
 // list.
-TEST_F(AccessibilityEventTest, TheProgressReachesAssistiveToolsAtMostTenTimesASecond) {
+TEST_F(AccessibilityEventTest, TheProgressReachesAssistiveToolsAtMostFourTimesASecond) {
   MakeFile("big", QByteArray(4 << 20, 'x'));
   EventLog Log;
   StartOnTheBus();
