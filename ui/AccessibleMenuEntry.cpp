@@ -116,3 +116,50 @@ void AccessibleMenuEntry::doAction(const QString& ActionName) {
   if (auto* Bar = qobject_cast<QMenuBar*>(Owner_)) Bar->setActiveAction(Entry_);
   if (auto* Menu = qobject_cast<QMenu*>(Owner_)) Menu->setActiveAction(Entry_);
 }
+
+namespace {
+
+// The menu bar, or else the named menu, that shows Opener (the entry that
+// opens Menu): not the menu bar's overflow menu, which lists its entries
+// too but is reached by no letter.
+QWidget* ShownIn(QAction* Opener, QMenu* Menu) {
+  QWidget* Found = nullptr;
+  for (QObject* Object : Opener->associatedObjects()) {
+    auto* Widget = qobject_cast<QWidget*>(Object);
+    if (Widget == nullptr || Widget == Menu || !Widget->actions().contains(Opener)) continue;
+    if (qobject_cast<QMenuBar*>(Widget) != nullptr) return Widget;
+    auto* Other = qobject_cast<QMenu*>(Widget);
+    if (Other != nullptr && !Other->menuAction()->text().isEmpty()) Found = Widget;
+  }
+  return Found;
+}
+
+}  // namespace
+
+QStringList AccessibleMenuEntry::keyBindingsForAction(const QString& ActionName) const {
+  if (!isValid() || !actionNames().contains(ActionName)) return {};
+  const QKeySequence Mnemonic = QKeySequence::mnemonic(Entry_->text());
+  if (Mnemonic.isEmpty() && Entry_->shortcut().isEmpty()) return {};
+  // The letters from the menu bar down: Alt and the menu's letter, then
+  // each entry's letter.
+  QStringList Letters;
+  QAction* Step = Entry_;
+  QWidget* Shows = Owner_;
+  while (Step != nullptr) {
+    const QKeySequence Letter = QKeySequence::mnemonic(Step->text());
+    if (Letter.isEmpty()) {
+      Letters.clear();
+      break;
+    }
+    Letters.prepend(Letter.toString());
+    auto* Menu = qobject_cast<QMenu*>(Shows);
+    Step = Menu != nullptr ? Menu->menuAction() : nullptr;
+    Shows = nullptr;
+    if (Step != nullptr) Shows = ShownIn(Step, Menu);
+    if (Shows == nullptr) Step = nullptr;
+  }
+  // Within an open menu the letter alone runs an entry.
+  for (qsizetype Index = 1; Index < Letters.size(); ++Index)
+    Letters[Index] = Letters[Index].section(QLatin1Char('+'), -1);
+  return {Mnemonic.toString(), Letters.join(QLatin1Char(':')), Entry_->shortcut().toString()};
+}

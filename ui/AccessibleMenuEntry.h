@@ -37,7 +37,11 @@ class AccessibleMenuEntry : public QAccessibleInterface, public QAccessibleActio
 
   QStringList actionNames() const override;
   void doAction(const QString& ActionName) override;
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  // The entry's keys as screen readers take them: its letter, the letters
+  // that reach it from the menu bar (separated by ':'), and its shortcut,
+  // such as "Alt+L", "Alt+F:L", "Ctrl+A" (a field stays empty where the
+  // entry has no such key).
+  QStringList keyBindingsForAction(const QString& ActionName) const override;
 
  private:
   QPointer<QWidget> Owner_;

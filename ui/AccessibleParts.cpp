@@ -4,23 +4,23 @@
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
+#include "AccessibleEvents.h"
+#include "AccessibleKeyBox.h"
 #include "AccessibleMenuEntry.h"
+#include "AccessiblePart.h"
 
 namespace {
 
 // The dynamic properties that mark a part, and what they hold.
-constexpr const char* PartProperty = "AccessiblePart";
+constexpr const char* PartProperty = AccessiblePartProperty;
 constexpr const char* RoleProperty = "AccessiblePartRole";
 constexpr const char* DetailProperty = "AccessiblePartDetail";
-enum class Part { None, ShownChildren, LeftOut, StatusLine, MenuEntry };
-
-Part PartOf(const QObject* Object) {
-  return static_cast<Part>(Object->property(PartProperty).toInt());
-}
+using Part = AccessiblePart;
 
 class ShownChildren : public QAccessibleWidget {
  public:
@@ -98,8 +98,12 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* Object) {
       QWidget* Owner = OwnerOf(Entry);
       return Owner != nullptr ? new AccessibleMenuEntry(Owner, Entry) : nullptr;
     }
+    case Part::KeyBox: return new AccessibleKeyBox(static_cast<QLineEdit*>(Object));
+    case Part::Announcer:
+      return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Notification);
     case Part::None:
-    case Part::LeftOut: break;
+    case Part::LeftOut:
+    case Part::PacedValue: break;
   }
   return nullptr;
 }
@@ -115,7 +119,9 @@ void InstallFactory() {
 bool IsOurs(QAccessibleInterface* Made) {
   return dynamic_cast<ShownChildren*>(Made) != nullptr ||
          dynamic_cast<StatusLine*>(Made) != nullptr ||
-         dynamic_cast<AccessibleMenuEntry*>(Made) != nullptr;
+         dynamic_cast<AccessibleMenuEntry*>(Made) != nullptr ||
+         dynamic_cast<AccessibleKeyBox*>(Made) != nullptr ||
+         (Made->role() == QAccessible::Notification && PartOf(Made->object()) == Part::Announcer);
 }
 
 // Marks Object and, should Qt already have made its usual interface for it
@@ -123,8 +129,9 @@ bool IsOurs(QAccessibleInterface* Made) {
 // that the next query goes through the factory.
 void Mark(QObject* Object, Part Kind) {
   InstallFactory();
+  FilterAccessibilityEvents();
   Object->setProperty(PartProperty, static_cast<int>(Kind));
-  if (Kind == Part::LeftOut) return;
+  if (Kind == Part::LeftOut || Kind == Part::PacedValue) return;
   QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Object);
   if (Made != nullptr && !IsOurs(Made)) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Made));
@@ -173,8 +180,48 @@ void MakeStatusLine(QLabel* Status, QLabel* Detail) {
 void NameMenuEntries(QWidget* Owner) {
   for (QAction* Entry : Owner->actions()) {
     Mark(Entry, Part::MenuEntry);
-    if (Entry->menu() != nullptr) NameMenuEntries(Entry->menu());
+    QMenu* Opens = Entry->menu();
+    if (Opens == nullptr) continue;
+    // The menu, once open, is named by the entry that opens it.
+    if (Opens->accessibleName().isEmpty())
+      Opens->setAccessibleName(AccessibleMenuEntry::SpokenCaption(Entry->text()));
+    NameMenuEntries(Opens);
   }
+}
+
+void ReadAsShown(QLineEdit* Box) {
+  Mark(Box, Part::KeyBox);
+}
+
+void PaceValueEvents(QWidget* Widget) {
+  Mark(Widget, Part::PacedValue);
+}
+
+QWidget* MakeAnnouncer(QWidget* Parent) {
+  auto* Announcer = new QWidget(Parent);
+  Announcer->setObjectName(QStringLiteral("Announcer"));
+  Announcer->setGeometry(0, 0, 0, 0);
+  Announcer->hide();
+  Mark(Announcer, Part::Announcer);
+  return Announcer;
+}
+
+void AnnounceMenusOpening(QWidget* Owner, QWidget* Announcer) {
+  for (QAction* Entry : Owner->actions()) {
+    QMenu* Opens = Entry->menu();
+    if (Opens == nullptr) continue;
+    QObject::connect(Opens, &QMenu::aboutToShow, Announcer, [Opens, Announcer] {
+      Announce(Announcer, Opens->accessibleName() + QStringLiteral(" menu"));
+    });
+    AnnounceMenusOpening(Opens, Announcer);
+  }
+}
+
+void Announce(QWidget* Announcer, const QString& Text) {
+  if (Text.isEmpty()) return;
+  Announcer->setAccessibleName(Text);
+  QAccessibleEvent Shown(Announcer, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&Shown);
 }
 
 void AnnounceStatus(QLabel* Status) {

@@ -88,6 +88,9 @@ frmAbout::frmAbout(QWidget* Parent) : QDialog(Parent) {
                              .arg(quenmire::ProgramVersionMajor, 2, 10, QLatin1Char('0'))
                              .arg(quenmire::ProgramVersionMinor, 2, 10, QLatin1Char('0')));
   SetTextColour(lblDisclaimer, Qt::black);
+  // A screen reader reads a dialog's texts of three words or more only.
+  lblDisclaimer->setAccessibleName(
+      lblDisclaimer->text().replace(QLatin1Char(' '), QStringLiteral(" version ")));
 
   // Read out as the texts, the button and the version, in that order; the
   // line and the picture say nothing.

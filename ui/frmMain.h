@@ -106,6 +106,8 @@ class frmMain : public QMainWindow, public ProgressDisplay {
 
   DialogService& Dialogs_;
   QPointer<frmAbout> About_;
+  // Reads a command's outcome out to assistive tools (see MakeAnnouncer).
+  QWidget* Announcer_ = nullptr;
   bool Running_ = false;
   bool Abandoned_ = false;
   QElapsedTimer SinceEvents_;

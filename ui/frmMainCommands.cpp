@@ -59,6 +59,12 @@ void frmMain::RunCommand(FileCommand Command, bool Decrypting) {
     return;
   }
   ShowOutcome(Result);
+  // A screen reader does not read out a status line that lacks the focus;
+  // it reads a notification. A refusal was read out from its message box,
+  // and leaves the status line empty.
+  QAccessibleInterface* Status = QAccessible::queryAccessibleInterface(lblMessage);
+  if (Status != nullptr && !lblMessage->text().isEmpty())
+    Announce(Announcer_, Status->text(QAccessible::Name));
   AnnounceStatus(lblMessage);
 }
 

@@ -148,7 +148,9 @@ TEST_F(AccessibilityTest, TheAboutBoxReadsItsTextsInOrderAndItsOkButton) {
       {QAccessible::StaticText, frmAbout::DescriptionText()},
       {QAccessible::StaticText, frmAbout::SpeedText()},
       {QAccessible::Button, "Ok"},
-      {QAccessible::StaticText, "Quenmire 07.10"},
+      // The screen shows "Quenmire 07.10"; a screen reader reads a dialog's
+      // texts of three words or more only.
+      {QAccessible::StaticText, "Quenmire version 07.10"},
   };
   for (std::size_t Index = 0; Index < std::size(Expected); ++Index) {
     EXPECT_EQ(Nodes[Index + 1].Role, Expected[Index].Role) << Index;
@@ -166,13 +168,18 @@ TEST_F(AccessibilityTest, MenuEntriesAreNamedByTheirCaptionsWithoutBlanksOrMnemo
     QAccessible::Role Role;
     const char* Spoken;
     const char* Keys;
+    // As a screen reader takes the key binding: letter; letters from the
+    // menu bar; shortcut.
+    const char* Binding;
   } Entries[] = {
-      {"mnuFileOpen", "&Load     ", QAccessible::MenuItem, "Load", "Ctrl+A"},
-      {"mnuSepara", "", QAccessible::Separator, "", ""},
-      {"mnuSalir", "&Exit", QAccessible::MenuItem, "Exit", "Ctrl+Q"},
-      {"mnuEnc", "&Encrypt     ", QAccessible::MenuItem, "Encrypt", "Ctrl+E"},
-      {"mnuDes", "&Decrypt", QAccessible::MenuItem, "Decrypt", "Ctrl+D"},
-      {"mnuAyuda", "&About", QAccessible::MenuItem, "About", "Alt+A"},
+      {"mnuFileOpen", "&Load     ", QAccessible::MenuItem, "Load", "Ctrl+A",
+       "Alt+L;Alt+F:L;Ctrl+A"},
+      {"mnuSepara", "", QAccessible::Separator, "", "", ""},
+      {"mnuSalir", "&Exit", QAccessible::MenuItem, "Exit", "Ctrl+Q", "Alt+E;Alt+F:E;Ctrl+Q"},
+      {"mnuEnc", "&Encrypt     ", QAccessible::MenuItem, "Encrypt", "Ctrl+E",
+       "Alt+E;Alt+E:E;Ctrl+E"},
+      {"mnuDes", "&Decrypt", QAccessible::MenuItem, "Decrypt", "Ctrl+D", "Alt+D;Alt+E:D;Ctrl+D"},
+      {"mnuAyuda", "&About", QAccessible::MenuItem, "About", "Alt+A", "Alt+A;Alt+A;"},
   };
   for (const auto& Entry : Entries) {
     SCOPED_TRACE(Entry.Name);
@@ -184,12 +191,17 @@ TEST_F(AccessibilityTest, MenuEntriesAreNamedByTheirCaptionsWithoutBlanksOrMnemo
     EXPECT_EQ(Interface->role(), Entry.Role);
     EXPECT_EQ(Interface->text(QAccessible::Name), Entry.Spoken);
     EXPECT_EQ(Interface->text(QAccessible::Accelerator), Entry.Keys);
+    QAccessibleActionInterface* Actions = Interface->actionInterface();
+    ASSERT_NE(Actions, nullptr);
+    const QStringList Names = Actions->actionNames();
+    EXPECT_EQ(Actions->keyBindingsForAction(Names.value(0)).join(u';'), Entry.Binding);
   }
   // The same entries as the menu bar and the menus list them.
   QStringList Names;
   for (const Node& N : Tree(Window->menuBar())) Names.append(N.Name);
-  EXPECT_EQ(Names, QStringList({"", "File", "", "Load", "", "Exit", "Encryption", "", "Encrypt",
-                                "Decrypt", "About"}));
+  // Each menu is named by the entry that opens it.
+  EXPECT_EQ(Names, QStringList({"", "File", "File", "Load", "", "Exit", "Encryption", "Encryption",
+                                "Encrypt", "Decrypt", "About"}));
 }
 
 // The window worked as a user without a mouse works it: the menus by their
