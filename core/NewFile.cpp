@@ -49,7 +49,12 @@ NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls) : FolderFd_(FolderF
 
 NewFile::~NewFile() {
   if (!Named_) Discard();
+  ReleaseLock();
+}
+
+void NewFile::ReleaseLock() {
   if (LockFd_ >= 0) ::close(LockFd_);
+  LockFd_ = -1;
 }
 
 int NewFile::Create() {
@@ -177,6 +182,12 @@ int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, 
     Step = "Cannot write the new contents to disk";
     return Closed;
   }
+  // Nothing of the command holds the file when its name changes: a FUSE file
+  // system hides an open file that a rename or a removal would take from its
+  // name (the link way removes the temporary name). The lock goes with the
+  // last descriptor; a sweep that starts in the two calls before the naming
+  // may remove the file, and the naming then fails with nothing lost.
+  ReleaseLock();
   CleanupSignalsBlocked Blocked;
   if (const int Error =
           RenameWithoutReplacing(FolderFd_, TemporaryName_, TargetName, RenameWays::All, Calls_);
@@ -193,6 +204,9 @@ int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, 
 int NewFile::Discard() {
   if (Fd_ >= 0) Calls_.Close(Fd_);
   Fd_ = -1;
+  // Closed before the removal, or a FUSE file system would keep the
+  // unfinished file under a hidden name of its own.
+  ReleaseLock();
   if (TemporaryName_.empty()) return 0;
   CleanupSignalsBlocked Blocked;
   const int Error =

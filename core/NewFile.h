@@ -15,7 +15,8 @@ namespace quenmire {
 // that ends the program removes, and renamed at the end; it is held under an
 // exclusive flock meanwhile, so that a later command can tell the remains of
 // one that was killed (lock free) from a file being written (see
-// StaleTemporaries.h).
+// StaleTemporaries.h). Its descriptors are all closed before its name is
+// changed or removed.
 class NewFile {
  public:
   NewFile(int FolderFd, const FileSystemCalls& Calls);
@@ -51,6 +52,8 @@ class NewFile {
 
  private:
   int LinkUnnamed(const std::string& TargetName);
+  // Closes the descriptor that holds the temporary file's lock.
+  void ReleaseLock();
   int CheckNoMoreOpen(const struct stat& Original, int OwnerError, int ModeError,
                       std::string& Step);
 
@@ -58,7 +61,7 @@ class NewFile {
   const FileSystemCalls& Calls_;
   int Fd_ = -1;
   std::string TemporaryName_;
-  int LockFd_ = -1;  // holds the temporary file's lock while this object lives
+  int LockFd_ = -1;  // holds the temporary file's lock until it is named or removed
   bool Named_ = false;
 };
 

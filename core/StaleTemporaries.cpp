@@ -41,14 +41,14 @@ bool RemoveIfStale(int FolderFd, const std::string& Name, const FileSystemCalls&
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (Fd < 0) return false;
   struct stat Status {};
-  // The lock is free only when no command holds the file: taking it also
-  // keeps any command from taking the name up again while it goes.
-  const bool Removed = Calls.FStat(Fd, &Status) == 0 && S_ISREG(Status.st_mode) &&
-                       Calls.Flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
-                       NameLeadsTo(FolderFd, Name, Fd, Calls) &&
-                       Calls.UnlinkAt(FolderFd, Name.c_str()) == 0;
-  Calls.Close(Fd);  // releases the lock
-  return Removed;
+  // The lock is free only when no command holds the file.
+  const bool Stale = Calls.FStat(Fd, &Status) == 0 && S_ISREG(Status.st_mode) &&
+                     Calls.Flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
+                     NameLeadsTo(FolderFd, Name, Fd, Calls);
+  // Closed (the lock goes) before the removal: a FUSE file system would
+  // hide a file still open under a name of its own instead of removing it.
+  Calls.Close(Fd);
+  return Stale && Calls.UnlinkAt(FolderFd, Name.c_str()) == 0;
 }
 
 }  // namespace
