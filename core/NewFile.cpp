@@ -6,21 +6,14 @@
 #include <cerrno>
 
 #include "CommandMessages.h"
-#include "HiddenName.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 #include "StaleTemporaries.h"
+#include "TemporaryName.h"
 
 namespace quenmire {
 
 namespace {
-
-// A hidden name, so that a file left behind by a crash is no ordinary file.
-// IsTemporaryName knows its pattern: a command removes such files when
-// their lock is free.
-std::string RandomTemporaryName() {
-  return RandomHiddenName(".tmp");
-}
 
 // The errors by which openat says that the file system (or the kernel) has
 // no unnamed files.
@@ -45,7 +38,8 @@ const char* const ModeStep = "Cannot set the permissions of the new file";
 
 }  // namespace
 
-NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls) : FolderFd_(FolderFd), Calls_(Calls) {}
+NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls, std::string FileName)
+    : FolderFd_(FolderFd), FileName_(std::move(FileName)), Calls_(Calls) {}
 
 NewFile::~NewFile() {
   if (!Named_) Discard();
@@ -66,7 +60,9 @@ int NewFile::Create() {
   // finds the name made but not yet known to the handler.
   CleanupSignalsBlocked Blocked;
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
-    const std::string Name = RandomTemporaryName();
+    // A hidden name, so that a file left behind by a crash is no ordinary
+    // file; it names the file it is made from (see StaleTemporaries.h).
+    const std::string Name = TemporaryNameFor(FileName_);
     Fd_ = Calls_.OpenAt(FolderFd_, Name.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Fd_ >= 0) {

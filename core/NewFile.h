@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "FileSystemCalls.h"
 
@@ -19,7 +20,9 @@ namespace quenmire {
 // changed or removed.
 class NewFile {
  public:
-  NewFile(int FolderFd, const FileSystemCalls& Calls);
+  // FileName: the name of the file the result is made from, which a
+  // temporary name carries (see TemporaryName.h).
+  NewFile(int FolderFd, const FileSystemCalls& Calls, std::string FileName);
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   // An unfinished file goes: its descriptor is closed and a temporary name
@@ -58,6 +61,7 @@ class NewFile {
                       std::string& Step);
 
   int FolderFd_;
+  std::string FileName_;
   const FileSystemCalls& Calls_;
   int Fd_ = -1;
   std::string TemporaryName_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CommandMessages.h"
-#include "HiddenName.h"
+#include "TemporaryName.h"
 #include "PaddingHold.h"
 #include "SecureWipe.h"
 
@@ -141,7 +141,7 @@ int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& C
   std::string Hidden;
   int Error = EEXIST;
   for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
-    Hidden = RandomHiddenName(".tmp");
+    Hidden = TemporaryNameFor(File.Parts().Name);
     Error = Result.Name(Hidden, Folder + "/" + Hidden, Step);
   }
   if (Error != 0) return Error;
