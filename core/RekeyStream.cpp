@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "CommandMessages.h"
-#include "TemporaryName.h"
 #include "PaddingHold.h"
 #include "SecureWipe.h"
+#include "TemporaryName.h"
 
 namespace quenmire {
 
