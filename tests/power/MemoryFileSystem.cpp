@@ -446,7 +446,8 @@ int MemoryFileSystem::Close(int Fd) {
   std::erase_if(Locks_, [Fd](const auto& Lock) { return Lock.second == Fd; });
   // The last close of a hidden file removes it, as the driver does.
   if (const auto Hidden = Hidden_.find(Number); Hidden != Hidden_.end() && !IsOpen(Number)) {
-    const auto [Folder, Name] = Hidden->second;
+    const InodeNumber Folder = Hidden->second.first;
+    const std::string Name = Hidden->second.second;
     Hidden_.erase(Hidden);
     const timespec Time{++Clock_, 0};
     Change(Folder, "unlink " + Name + " at its last close", [Name, Time](Inode& Node) {
