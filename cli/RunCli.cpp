@@ -145,6 +145,11 @@ class Runner {
         PrintError("removed \"" + Removed +
                    "\", an unfinished file that an interrupted command left");
       };
+      Hooks.KeptTemporary = [](const std::string& Kept) {
+        PrintError("left \"" + Kept +
+                   "\" in place, a file that an interrupted command left: it may hold the only "
+                   "whole copy of a file");
+      };
       Hooks.PutBackOriginal = [](const std::string& PutBack) {
         PrintError("put \"" + PutBack +
                    "\" back under its name: an interrupted command had moved it aside");

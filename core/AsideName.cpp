@@ -28,6 +28,10 @@ std::string AsideNameFor(std::string_view Name) {
   return HiddenName(NameHash(Name), AsideSuffix);
 }
 
+std::string NameDigits(std::string_view Name) {
+  return HiddenName(NameHash(Name), "").substr(AsidePrefix.size());
+}
+
 bool IsAsideName(std::string_view Name) {
   if (Name.size() != AsidePrefix.size() + AsideDigits + AsideSuffix.size() ||
       !Name.starts_with(AsidePrefix) || !Name.ends_with(AsideSuffix)) {

@@ -17,4 +17,8 @@ std::string AsideNameFor(std::string_view Name);
 // True for exactly the names of that pattern (whatever the digits).
 bool IsAsideName(std::string_view Name);
 
+// The 16 hex digits of the hash of Name that the hidden names made for the
+// file Name carry (its aside name, its temporary names).
+std::string NameDigits(std::string_view Name);
+
 }  // namespace quenmire

@@ -56,6 +56,11 @@ struct CommandHooks {
   // removed from its file's folder before it began: the remains of an
   // earlier command that was killed (the command-line program says so).
   std::function<void(const std::string& Path)> RemovedTemporary;
+  // Called with the path of each such file that the command left where it
+  // is because it may be the only whole copy of a file: the file it was made
+  // from is not in the folder under its name or a result's (or its name is
+  // an older version's, which tells no file).
+  std::function<void(const std::string& Path)> KeptTemporary;
   // Called with the path of each file that an earlier command had moved to
   // its hidden aside name and did not remove (killed at that moment), put
   // back under its name before this command began.

@@ -1,8 +1,9 @@
 #pragma once
 // The hidden names the commands give files in a user's folder:
 // ".quenmire-" + 16 lowercase hex digits + an ending that says what the file
-// is (".tmp": a command's unfinished result; ".old": an original on its way
-// out). Hidden, so that one a crash left behind is no ordinary file.
+// is (".old": an original on its way out; a command's result has a longer
+// ending, see TemporaryName.h). Hidden, so that one a crash left behind is no
+// ordinary file.
 
 #include <cstdint>
 #include <random>

@@ -7,21 +7,14 @@
 
 #include "AccessList.h"
 #include "CommandMessages.h"
-#include "HiddenName.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 #include "StaleTemporaries.h"
+#include "TemporaryName.h"
 
 namespace quenmire {
 
 namespace {
-
-// A hidden name, so that a file left behind by a crash is no ordinary file.
-// IsTemporaryName knows its pattern: a command removes such files when
-// their lock is free.
-std::string RandomTemporaryName() {
-  return RandomHiddenName(".tmp");
-}
 
 // The errors by which openat says that the file system (or the kernel) has
 // no unnamed files.
@@ -47,11 +40,17 @@ const char* const AclStep = "Cannot give the new file the access list of the ori
 
 }  // namespace
 
-NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls) : FolderFd_(FolderFd), Calls_(Calls) {}
+NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls, std::string FileName)
+    : FolderFd_(FolderFd), FileName_(std::move(FileName)), Calls_(Calls) {}
 
 NewFile::~NewFile() {
   if (!Named_) Discard();
+  ReleaseLock();
+}
+
+void NewFile::ReleaseLock() {
   if (LockFd_ >= 0) ::close(LockFd_);
+  LockFd_ = -1;
 }
 
 int NewFile::Create() {
@@ -63,7 +62,9 @@ int NewFile::Create() {
   // finds the name made but not yet known to the handler.
   CleanupSignalsBlocked Blocked;
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
-    const std::string Name = RandomTemporaryName();
+    // A hidden name, so that a file left behind by a crash is no ordinary
+    // file; it names the file it is made from (see StaleTemporaries.h).
+    const std::string Name = TemporaryNameFor(FileName_);
     Fd_ = Calls_.OpenAt(FolderFd_, Name.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Fd_ >= 0) {
@@ -235,6 +236,12 @@ int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, 
     Step = "Cannot write the new contents to disk";
     return Closed;
   }
+  // Nothing of the command holds the file when its name changes: a FUSE file
+  // system hides an open file that a rename or a removal would take from its
+  // name (the link way removes the temporary name). The lock goes with the
+  // last descriptor; a sweep that starts in the two calls before the naming
+  // may remove the file, and the naming then fails with nothing lost.
+  ReleaseLock();
   CleanupSignalsBlocked Blocked;
   if (const int Error =
           RenameWithoutReplacing(FolderFd_, TemporaryName_, TargetName, RenameWays::All, Calls_);
@@ -251,6 +258,9 @@ int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, 
 int NewFile::Discard() {
   if (Fd_ >= 0) Calls_.Close(Fd_);
   Fd_ = -1;
+  // Closed before the removal, or a FUSE file system would keep the
+  // unfinished file under a hidden name of its own.
+  ReleaseLock();
   if (TemporaryName_.empty()) return 0;
   CleanupSignalsBlocked Blocked;
   const int Error =

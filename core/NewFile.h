@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "FileSystemCalls.h"
 
@@ -15,10 +16,13 @@ namespace quenmire {
 // that ends the program removes, and renamed at the end; it is held under an
 // exclusive flock meanwhile, so that a later command can tell the remains of
 // one that was killed (lock free) from a file being written (see
-// StaleTemporaries.h).
+// StaleTemporaries.h). Its descriptors are all closed before its name is
+// changed or removed.
 class NewFile {
  public:
-  NewFile(int FolderFd, const FileSystemCalls& Calls);
+  // FileName: the name of the file the result is made from, which a
+  // temporary name carries (see TemporaryName.h).
+  NewFile(int FolderFd, const FileSystemCalls& Calls, std::string FileName);
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   // An unfinished file goes: its descriptor is closed and a temporary name
@@ -54,6 +58,8 @@ class NewFile {
 
  private:
   int LinkUnnamed(const std::string& TargetName);
+  // Closes the descriptor that holds the temporary file's lock.
+  void ReleaseLock();
   struct Unkept {  // the errno of each step that could not be done, or 0
     int Owner = 0;
     int Mode = 0;
@@ -63,10 +69,11 @@ class NewFile {
                       std::string& Step);
 
   int FolderFd_;
+  std::string FileName_;
   const FileSystemCalls& Calls_;
   int Fd_ = -1;
   std::string TemporaryName_;
-  int LockFd_ = -1;  // holds the temporary file's lock while this object lives
+  int LockFd_ = -1;  // holds the temporary file's lock until it is named or removed
   bool Named_ = false;
 };
 

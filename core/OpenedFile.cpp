@@ -48,6 +48,12 @@ int OpenedFile::Open(const std::string& Path, Step& FailedStep) {
   return 0;
 }
 
+void OpenedFile::CloseFile() {
+  // Only read: closing it cannot lose data.
+  if (FileFd_ >= 0) Calls_.Close(FileFd_);
+  FileFd_ = -1;
+}
+
 bool OpenedFile::Unchanged() const {
   struct stat Now {};
   if (Calls_.FStat(FileFd_, &Now) != 0 || !SameUnchangedFile(Identity_, Now)) return false;

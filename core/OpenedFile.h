@@ -38,6 +38,13 @@ class OpenedFile {
   // folder that was opened.
   bool Unchanged() const;
 
+  // Closes the file's descriptor before its name is changed or removed: a
+  // FUSE file system (libfuse without hard_remove) does not remove or
+  // replace a file that is open, it renames it to a hidden name of its own
+  // (".fuse_hidden…"), which a crash leaves behind. Unchanged is false from
+  // then on.
+  void CloseFile();
+
  private:
   const FileSystemCalls& Calls_;
   PathParts Parts_;

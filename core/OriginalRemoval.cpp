@@ -44,8 +44,9 @@ OriginalRemoval Ended(OriginalRemoval::End Outcome, int Error = 0) {
 
 // Without a rename: the file is checked and removed by name. A file put
 // under the name between the two calls would be removed.
-OriginalRemoval RemoveByName(const OpenedFile& File, const FileSystemCalls& Calls) {
+OriginalRemoval RemoveByName(OpenedFile& File, const FileSystemCalls& Calls) {
   if (!File.Unchanged()) return Ended(OriginalRemoval::End::Changed);
+  File.CloseFile();
   if (Calls.UnlinkAt(File.FolderFd(), File.Parts().Name.c_str()) != 0) {
     return Ended(OriginalRemoval::End::Failed, errno);
   }
@@ -54,7 +55,7 @@ OriginalRemoval RemoveByName(const OpenedFile& File, const FileSystemCalls& Call
 
 }  // namespace
 
-OriginalRemoval RemoveOriginal(const OpenedFile& File, const FileSystemCalls& Calls) {
+OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls) {
   if (!File.Unchanged()) return Ended(OriginalRemoval::End::Changed);
   const int FolderFd = File.FolderFd();
   const std::string& Name = File.Parts().Name;
@@ -82,8 +83,14 @@ OriginalRemoval RemoveOriginal(const OpenedFile& File, const FileSystemCalls& Ca
   struct stat Moved {};
   if (Calls.FStatAt(FolderFd, Aside.c_str(), &Moved, AT_SYMLINK_NOFOLLOW) == 0 &&
       SameFileAsRead(File.Identity(), Moved)) {
+    // Closed first (the lock goes with it): a FUSE file system would hide
+    // the open file under a name of its own instead of removing it.
+    File.CloseFile();
     if (Calls.UnlinkAt(FolderFd, Aside.c_str()) == 0) return Ended(OriginalRemoval::End::Removed);
-    Result = Ended(OriginalRemoval::End::Failed, errno);
+    const int Error = errno;
+    // A sweep put it back meanwhile: it is under its name again.
+    if (Error == ENOENT) return Ended(OriginalRemoval::End::Failed, Error);
+    Result = Ended(OriginalRemoval::End::Failed, Error);
   } else {
     Result = Ended(OriginalRemoval::End::Changed);
   }

@@ -30,6 +30,8 @@ struct OriginalRemoval {
 // replacing, and the outcome is Changed. Where the file system cannot move
 // the name (EINVAL, ENOSYS, EPERM, EOPNOTSUPP), the file is checked by name
 // and removed by name, as a last resort.
-OriginalRemoval RemoveOriginal(const OpenedFile& File, const FileSystemCalls& Calls);
+// The file's descriptor is closed before the removal (see
+// OpenedFile::CloseFile).
+OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls);
 
 }  // namespace quenmire

@@ -21,15 +21,11 @@ bool NoHardLinks(int Error) {
   return Error == EPERM || Error == ENOSYS || Error == EOPNOTSUPP;
 }
 
-// True while Name in the folder is the empty file open as ReservedFd.
-bool IsStillReservation(int FolderFd, const char* Name, int ReservedFd,
+// True while Name in the folder is the empty file Held (as fstat gave it).
+bool IsStillReservation(int FolderFd, const char* Name, const struct stat& Held,
                         const FileSystemCalls& Calls) {
-  struct stat Held {};
   struct stat Named {};
-  if (Calls.FStat(ReservedFd, &Held) != 0 ||
-      Calls.FStatAt(FolderFd, Name, &Named, AT_SYMLINK_NOFOLLOW) != 0) {
-    return false;
-  }
+  if (Calls.FStatAt(FolderFd, Name, &Named, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return S_ISREG(Named.st_mode) && Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino &&
          Held.st_size == 0 && Named.st_size == 0;
 }
@@ -39,16 +35,23 @@ int RenameOverReservation(int FolderFd, const char* From, const char* To,
   const int Reserved =
       Calls.OpenAt(FolderFd, To, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
   if (Reserved < 0) return errno;
-  int Error = 0;
-  if (!IsStillReservation(FolderFd, To, Reserved, Calls)) {
+  struct stat Held {};
+  const int Status = Calls.FStat(Reserved, &Held) == 0 ? 0 : errno;
+  // Closed before the rename (an empty file: nothing to lose): a FUSE file
+  // system renames over an open file in two steps, hiding it first.
+  Calls.Close(Reserved);
+  // Left as it is: without its status it cannot be told from a file put there since.
+  if (Status != 0) return Status;
+  if (!IsStillReservation(FolderFd, To, Held, Calls)) {
     // Someone removed or replaced it: what stands there now is theirs.
-    Error = EEXIST;
-  } else if (Calls.Rename(FolderFd, From, To) != 0) {
-    Error = errno;
-    if (IsStillReservation(FolderFd, To, Reserved, Calls)) Calls.UnlinkAt(FolderFd, To);
+    return EEXIST;
   }
-  Calls.Close(Reserved);  // an empty file: nothing to lose
-  return Error;
+  if (Calls.Rename(FolderFd, From, To) != 0) {
+    const int Error = errno;
+    if (IsStillReservation(FolderFd, To, Held, Calls)) Calls.UnlinkAt(FolderFd, To);
+    return Error;
+  }
+  return 0;
 }
 
 int LinkAndRemove(int FolderFd, const char* From, const char* To, const FileSystemCalls& Calls) {

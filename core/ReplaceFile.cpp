@@ -142,12 +142,22 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
   }
   const std::string& Folder = File.Parts().Folder;
   if (ShouldLookForLeftovers(File.FolderFd(), Hooks, Calls)) {
-    RemoveStaleTemporaries(File.FolderFd(), Calls, [&](const std::string& Name) {
-      if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
-    });
-    PutBackStaleOriginals(File.FolderFd(), Calls, [&](const std::string& Name) {
-      if (Hooks.PutBackOriginal) Hooks.PutBackOriginal(JoinedPath(Path, Folder, Name));
-    });
+    RemoveStaleTemporaries(
+        File.FolderFd(), Calls,
+        [&](const std::string& Name) {
+          if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
+        },
+        [&](const std::string& Name) {
+          if (Hooks.KeptTemporary) Hooks.KeptTemporary(JoinedPath(Path, Folder, Name));
+        });
+    PutBackStaleOriginals(
+        File.FolderFd(), Calls,
+        [&](const std::string& Name) {
+          if (Hooks.PutBackOriginal) Hooks.PutBackOriginal(JoinedPath(Path, Folder, Name));
+        },
+        [&](const std::string& Aside) {
+          if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Aside));
+        });
   }
   const PathParts Target = SplitPath(Request.TargetPath);
   if (Target.Folder != Folder) {
@@ -187,7 +197,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
       if (!ProbeResult.starts_with(Key)) return WrongKeyResult();
     }
 
-    NewFile Result(File.FolderFd(), Calls);
+    NewFile Result(File.FolderFd(), Calls, File.Parts().Name);
     if (const int Error = Result.Create(); Error != 0) {
       return FailedResult("Cannot create a new file in the folder " + Quoted(Folder), Error, Path);
     }

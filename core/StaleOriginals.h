@@ -18,9 +18,14 @@ namespace quenmire {
 // Puts back every file under an aside name in the folder FolderFd whose
 // lock is free, when its name can be told from the folder's other names (a
 // command's result, Name.qnm or Name, stands beside it) and that name is
-// free. Calls PutBack with each name given back. Nothing here fails a
-// command; what cannot be put back stays as it is.
+// free. Calls PutBack with each name given back. An empty one (the
+// reservation of the aside name, on a file system without rename flags,
+// that a crash left before the move) whose file is back under its name, or
+// whose result stands beside it, holds nothing: it is removed, and Removed
+// called with its name. Nothing here fails a command; what cannot be put
+// back or removed stays as it is.
 void PutBackStaleOriginals(int FolderFd, const FileSystemCalls& Calls,
-                           const std::function<void(const std::string& Name)>& PutBack);
+                           const std::function<void(const std::string& Name)>& PutBack,
+                           const std::function<void(const std::string& Aside)>& Removed = {});
 
 }  // namespace quenmire

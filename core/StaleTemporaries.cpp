@@ -5,20 +5,18 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 #include <new>
+#include <optional>
 #include <vector>
+
+#include "AsideName.h"
+#include "FormatFacts.h"
+#include "TemporaryName.h"
 
 namespace quenmire {
 
 namespace {
-
-constexpr std::string_view TemporaryPrefix = ".quenmire-";
-constexpr std::string_view TemporarySuffix = ".tmp";
-constexpr std::size_t TemporaryDigits = 16;
-
-bool IsLowerHexDigit(char Digit) {
-  return (Digit >= '0' && Digit <= '9') || (Digit >= 'a' && Digit <= 'f');
-}
 
 bool SameFile(const struct stat& One, const struct stat& Other) {
   return One.st_dev == Other.st_dev && One.st_ino == Other.st_ino;
@@ -33,47 +31,88 @@ bool NameLeadsTo(int FolderFd, const std::string& Name, int Fd, const FileSystem
          SameFile(Open, Named);
 }
 
-// Removes Name when it is a stale temporary file; true when it was removed.
-bool RemoveIfStale(int FolderFd, const std::string& Name, const FileSystemCalls& Calls) {
+// Names that are no user's file: the commands' hidden files and those a
+// FUSE file system hides open files under.
+bool IsHiddenFileOfOthers(std::string_view Name) {
+  return Name.starts_with(".quenmire-") || Name.starts_with(".fuse_hidden");
+}
+
+// The folder's names by the digits of the file a temporary would belong to:
+// the file itself (its original), and the results made from it (Encrypt:
+// Name.qnm from Name; Decrypt: Name from Name.qnm). A change of key's result
+// has its original's name.
+std::multimap<std::string, std::string> NamesByFileDigits(const std::vector<std::string>& Names) {
+  std::multimap<std::string, std::string> Holders;
+  for (const std::string& Name : Names) {
+    if (IsHiddenFileOfOthers(Name)) continue;
+    Holders.emplace(NameDigits(Name), Name);
+    Holders.emplace(NameDigits(Name + std::string(EncryptedExtension)), Name);
+    if (Name.ends_with(EncryptedExtension)) {
+      Holders.emplace(NameDigits(Name.substr(0, Name.size() - EncryptedExtension.size())), Name);
+    }
+  }
+  return Holders;
+}
+
+// True when Name holds a whole file: an ordinary file, and not the empty
+// file with no permission bits that reserves a name for a result.
+bool HoldsWholeFile(int FolderFd, const std::string& Name, const FileSystemCalls& Calls) {
+  struct stat Status {};
+  return Calls.FStatAt(FolderFd, Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(Status.st_mode) && (Status.st_size != 0 || (Status.st_mode & 07777) != 0);
+}
+
+// True when Name is a temporary file that no command holds: a regular file
+// (links are not followed) whose lock is free, still under that name.
+bool IsStale(int FolderFd, const std::string& Name, const FileSystemCalls& Calls) {
   // O_NOFOLLOW: a link under the name is not followed (and fails to open);
   // O_NONBLOCK: a FIFO under the name does not hold the command up.
   const int Fd = Calls.OpenAt(FolderFd, Name.c_str(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (Fd < 0) return false;
   struct stat Status {};
-  // The lock is free only when no command holds the file: taking it also
-  // keeps any command from taking the name up again while it goes.
-  const bool Removed = Calls.FStat(Fd, &Status) == 0 && S_ISREG(Status.st_mode) &&
-                       Calls.Flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
-                       NameLeadsTo(FolderFd, Name, Fd, Calls) &&
-                       Calls.UnlinkAt(FolderFd, Name.c_str()) == 0;
-  Calls.Close(Fd);  // releases the lock
-  return Removed;
+  // The lock is free only when no command holds the file.
+  const bool Stale = Calls.FStat(Fd, &Status) == 0 && S_ISREG(Status.st_mode) &&
+                     Calls.Flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
+                     NameLeadsTo(FolderFd, Name, Fd, Calls);
+  // Closed (the lock goes) before any removal: a FUSE file system would
+  // hide a file still open under a name of its own instead of removing it.
+  Calls.Close(Fd);
+  return Stale;
 }
 
 }  // namespace
 
 bool IsTemporaryName(std::string_view Name) {
-  if (Name.size() != TemporaryPrefix.size() + TemporaryDigits + TemporarySuffix.size() ||
-      !Name.starts_with(TemporaryPrefix) || !Name.ends_with(TemporarySuffix)) {
-    return false;
-  }
-  const std::string_view Digits = Name.substr(TemporaryPrefix.size(), TemporaryDigits);
-  for (const char Digit : Digits) {
-    if (!IsLowerHexDigit(Digit)) return false;
-  }
-  return true;
+  return TemporaryFileDigits(Name).has_value() || IsOlderTemporaryName(Name);
 }
 
 void RemoveStaleTemporaries(int FolderFd, const FileSystemCalls& Calls,
-                            const std::function<void(const std::string& Name)>& Removed) {
+                            const std::function<void(const std::string& Name)>& Removed,
+                            const std::function<void(const std::string& Name)>& Kept) {
   std::vector<std::string> Names;
   try {
     // A listing that stops early still gives the names read so far.
     Calls.ListNames(FolderFd, Names);
+    std::optional<std::multimap<std::string, std::string>> Holders;
     for (const std::string& Name : Names) {
-      if (IsTemporaryName(Name) && RemoveIfStale(FolderFd, Name, Calls) && Removed) {
-        Removed(Name);
+      const std::optional<std::string> Digits = TemporaryFileDigits(Name);
+      if ((!Digits && !IsOlderTemporaryName(Name)) || !IsStale(FolderFd, Name, Calls)) continue;
+      // Removed only when its file is whole under the name it had or under
+      // a result's name; else it may be the only whole copy (an older
+      // version's name tells no file).
+      bool FileThere = false;
+      if (Digits) {
+        if (!Holders) Holders = NamesByFileDigits(Names);
+        const auto [First, Last] = Holders->equal_range(*Digits);
+        for (auto Holder = First; Holder != Last && !FileThere; ++Holder) {
+          FileThere = HoldsWholeFile(FolderFd, Holder->second, Calls);
+        }
+      }
+      if (FileThere) {
+        if (Calls.UnlinkAt(FolderFd, Name.c_str()) == 0 && Removed) Removed(Name);
+      } else if (Kept) {
+        Kept(Name);
       }
     }
   } catch (const std::bad_alloc&) {

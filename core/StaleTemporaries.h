@@ -1,11 +1,16 @@
 #pragma once
 // What a command that ended without cleaning up left behind: where a file
 // system has no unnamed files, the result is written under a hidden
-// temporary name (".quenmire-" + 16 hex digits + ".tmp") held under an
-// exclusive flock while the command writes it. A kill, a crash or a power
-// loss leaves that file with its lock free. Such a file is never the only
-// copy of anything: the original keeps its name until the result has its
-// own. So the next command in the folder removes it.
+// temporary name (see TemporaryName.h) held under an exclusive flock while
+// the command writes it, and a change of key gives its complete result such
+// a name before it replaces the original. A kill, a crash or a power loss
+// leaves that file with its lock free. The next command in the folder
+// removes it when it cannot be the only whole copy of a file: when the name
+// of the file it belongs to, or the name of a result made from that file,
+// holds a whole file. Any other is left where it is and reported: the
+// user's file may be in it alone (a change of key interrupted between its
+// steps on a file system that does not replace a name in one step), and
+// nothing in an older version's name tells which file it belongs to.
 
 #include <functional>
 #include <string>
@@ -15,18 +20,21 @@
 
 namespace quenmire {
 
-// True for exactly the names NewFile gives its hidden temporary files.
+// True for exactly the names of the commands' temporary files, today's and
+// older versions'.
 bool IsTemporaryName(std::string_view Name);
 
-// Removes from the folder FolderFd every file with a temporary name whose
+// Looks at every file with a temporary name in the folder FolderFd whose
 // lock it can take: a regular file (links are not followed) that is still
-// the same file under that name once the lock is held. A file whose lock is
-// held (a command running now, in this process or another) stays. Calls
-// Removed with each name removed. Nothing here fails a command: a folder
-// that cannot be read, or a file that cannot be opened, locked or removed,
-// is left as it is.
+// the same file under that name once the lock is held. It is closed, then
+// removed when its file is whole in the folder (Removed is called with its
+// name), else left (Kept is called with its name). A file whose lock is held
+// (a command running now, in this process or another) is not looked at.
+// Nothing here fails a command: a folder that cannot be read, or a file that
+// cannot be opened, locked or removed, is left as it is.
 void RemoveStaleTemporaries(int FolderFd, const FileSystemCalls& Calls,
-                            const std::function<void(const std::string& Name)>& Removed);
+                            const std::function<void(const std::string& Name)>& Removed,
+                            const std::function<void(const std::string& Name)>& Kept = {});
 
 // The path of Name in Folder, the folder of a command's file Path, written
 // as Path writes it (a bare name for a bare name).

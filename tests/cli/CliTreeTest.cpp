@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "support/HiddenNames.h"
 #include "support/NettleReference.h"
 #include "support/TempFolder.h"
 
@@ -39,14 +40,14 @@ void MakeTree(const TempFolder& Folder) {
   WriteBytes(Folder / "t/empty", "");
   WriteBytes(Folder / "t/sub/b", "beta");
   WriteBytes(Folder / "t/old.qnm", ReferenceEncryptedFile(Key, "old"));
-  WriteBytes(Folder / "t/.quenmire-0123456789abcdef.tmp", "left by a crash");
+  WriteBytes(Folder / "t/" + testing::TemporaryNameOf("a"), "left by a crash");
   ASSERT_EQ(symlink("../outside", (Folder / "t/link").c_str()), 0);
   ASSERT_EQ(symlink("..", (Folder / "t/sub/up").c_str()), 0);
   ASSERT_EQ(mkfifo((Folder / "t/pipe").c_str(), 0600), 0);
 }
 
 std::vector<std::string> SkippedLines(const TempFolder& Folder) {
-  return {Folder / "t/.quenmire-0123456789abcdef.tmp" + ": skipped: a temporary file of Quenmire's",
+  return {Folder / "t/" + testing::TemporaryNameOf("a") + ": skipped: a temporary file of Quenmire's",
           Folder / "t/link" + ": skipped: a link (links are not followed)",
           Folder / "t/pipe" + ": skipped: not an ordinary file",
           Folder / "t/sub/up" + ": skipped: a link (links are not followed)"};
@@ -69,7 +70,7 @@ TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
   // then removes it, since no running command holds its lock.
   std::vector<std::string> Err = SkippedLines(Folder);
   Err.insert(Err.begin() + 1, "quenmire-cli: removed \"" +
-                                  Folder / "t/.quenmire-0123456789abcdef.tmp" +
+                                  Folder / "t/" + testing::TemporaryNameOf("a") +
                                   "\", an unfinished file that an interrupted command left");
   Err.push_back("quenmire-cli: 3 files encrypted, 0 failed, 4 skipped");
   EXPECT_EQ(Encrypt.Err, Lines(Err));
@@ -86,7 +87,7 @@ TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
   EXPECT_EQ(ReadBytes(Folder / "t/empty"), "");
   // Made by nettle without a recorded length: padded.
   EXPECT_EQ(ReadBytes(Folder / "t/old"), "old" + testing::ZeroPadding(Key.size(), 3));
-  EXPECT_FALSE(std::filesystem::exists(Folder / "t/.quenmire-0123456789abcdef.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(Folder / "t/" + testing::TemporaryNameOf("a")));
 }
 
 TEST(CliRecursive, CountsTheFailuresAndExitsWithOne) {
@@ -129,9 +130,9 @@ TEST(CliRecursive, LooksInEveryFolderForLeftovers) {
   for (const std::string Sub : {"one", "two"}) {
     ASSERT_EQ(mkdir((Folder / Sub).c_str(), 0700), 0);
     for (const std::string File : {"x", "y", "z"}) WriteBytes(Folder / Sub + "/" + File, File);
-    WriteBytes(Folder / Sub + "/.quenmire-00000000000000aa.tmp", "left by a crash");
+    WriteBytes(Folder / Sub + "/" + testing::TemporaryNameOf("x"), "left by a crash");
     Removed += "quenmire-cli: removed \"" + Folder / Sub +
-               "/.quenmire-00000000000000aa.tmp\", an unfinished file that an interrupted "
+               "/" + testing::TemporaryNameOf("x") + "\", an unfinished file that an interrupted "
                "command left\n";
   }
   const CliRun Run =

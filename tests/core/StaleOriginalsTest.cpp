@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,52 @@ TEST(StaleOriginals, AKilledDecryptsFileGoesBackUnderItsEncryptedName) {
   EXPECT_EQ(FolderNames(Folder.Path()),
             (std::vector<std::string>{"data.bin", "data.bin.qnm", "other.qnm"}));
   EXPECT_EQ(ReadBytes(Folder / "data.bin.qnm"), Encrypted);
+}
+
+// The empty file that reserved the aside name, left by a crash before the
+// move (a file system without rename flags): where its file is back under
+// its name, or a result of it stands beside it, it holds nothing and goes.
+TEST(StaleOriginals, AnEmptyReservationOfTheAsideNameGoesWhenItsFileIsThere) {
+  const Remains Cases[] = {
+      {"the file under its name", {"data.bin"}, false, true},
+      {"the result beside it", {"data.bin.qnm"}, false, true},
+      {"both", {"data.bin", "data.bin.qnm"}, false, true},
+      {"a running command holds it", {"data.bin"}, true, false},
+      {"nothing tells its name", {"data.bin.bak"}, false, false},
+  };
+  for (const Remains& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TempFolder Folder;
+    WriteBytes(Folder / DataAside, "");
+    ASSERT_EQ(chmod((Folder / DataAside).c_str(), 0), 0);
+    for (const std::string& Name : Case.Names) WriteBytes(Folder / Name, "beside: " + Name);
+    WriteBytes(Folder / "other", "another file");
+    const int Held = open((Folder / DataAside).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Held, 0);
+    if (Case.Locked) {
+      ASSERT_EQ(flock(Held, LOCK_EX | LOCK_NB), 0);
+    }
+
+    std::vector<std::string> Removed, PutBack;
+    CommandHooks Hooks;
+    Hooks.RemovedTemporary = [&Removed](const std::string& Path) { Removed.push_back(Path); };
+    Hooks.PutBackOriginal = [&PutBack](const std::string& Path) { PutBack.push_back(Path); };
+    const CommandResult Result = EncryptFileWith(Folder / "other", Key, Hooks, SystemCalls());
+    close(Held);
+    ASSERT_TRUE(Result.Succeeded()) << Result.Message;
+
+    std::vector<std::string> Expected = Case.Names;
+    if (!Case.PutBack) Expected.push_back(DataAside);
+    Expected.push_back("other.qnm");
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(FolderNames(Folder.Path()), Expected);
+    for (const std::string& Name : Case.Names) {
+      EXPECT_EQ(ReadBytes(Folder / Name), "beside: " + Name);
+    }
+    EXPECT_EQ(Removed, Case.PutBack ? std::vector<std::string>{Folder / DataAside}
+                                    : std::vector<std::string>{});
+    EXPECT_TRUE(PutBack.empty());
+  }
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The hidden temporary file of a command is locked while it is written, and
-// each command first removes the unlocked ones from its file's folder.
+// each command first removes from its file's folder the unlocked ones that
+// cannot be the only whole copy of their file, and reports the others.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "InjectedCalls.h"
 #include "NewFile.h"
 #include "StaleTemporaries.h"
+#include "TemporaryName.h"
+#include "support/HiddenNames.h"
 #include "support/NettleReference.h"
 #include "support/TempFolder.h"
 
@@ -31,8 +36,9 @@ using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
 const std::string Key = "stale temporary key";
-const std::string Stale = ".quenmire-0123456789abcdef.tmp";
-const std::string OtherStale = ".quenmire-fedcba9876543210.tmp";
+// Temporaries made for data.bin, which the folders of the tests hold.
+const std::string Stale = testing::TemporaryNameOf("data.bin", "01234567");
+const std::string OtherStale = testing::TemporaryNameOf("data.bin", "89abcdef");
 
 // An open descriptor of Path that holds its flock, as a running command does.
 class HeldLock {
@@ -53,12 +59,16 @@ int OpenFolder(const TempFolder& Folder) {
   return open(Folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-std::vector<std::string> Sweep(const TempFolder& Folder, const FileSystemCalls& Calls) {
+std::vector<std::string> Sweep(const TempFolder& Folder, const FileSystemCalls& Calls,
+                               std::vector<std::string>* Kept = nullptr) {
   std::vector<std::string> Removed;
   const int FolderFd = OpenFolder(Folder);
   EXPECT_GE(FolderFd, 0);
-  RemoveStaleTemporaries(FolderFd, Calls,
-                         [&Removed](const std::string& Name) { Removed.push_back(Name); });
+  RemoveStaleTemporaries(
+      FolderFd, Calls, [&Removed](const std::string& Name) { Removed.push_back(Name); },
+      [Kept](const std::string& Name) {
+        if (Kept != nullptr) Kept->push_back(Name);
+      });
   close(FolderFd);
   return Removed;
 }
@@ -78,7 +88,38 @@ TEST(StaleTemporaries, KnowsExactlyThePatternOfTheTemporaryNames) {
       {".quenmire-0123456789abcdef.tmp.bak", false}, {".quenmire-0123456789abcdef.tm", false},
       {".Quenmire-0123456789abcdef.tmp", false},     {"", false},
   };
-  for (const Case& C : Cases) EXPECT_EQ(IsTemporaryName(C.Name), C.Temporary) << C.Name;
+  // Older versions' names: none tells its file.
+  for (const Case& C : Cases) {
+    EXPECT_EQ(IsTemporaryName(C.Name), C.Temporary) << C.Name;
+    EXPECT_EQ(IsOlderTemporaryName(C.Name), C.Temporary) << C.Name;
+    EXPECT_FALSE(TemporaryFileDigits(C.Name).has_value()) << C.Name;
+  }
+  // Today's: the digits of the file's name, a dash, 8 random digits.
+  struct NewCase {
+    const char* Name;
+    const char* FileDigits;  // none: not such a name
+  };
+  const NewCase NewCases[] = {
+      {".quenmire-0123456789abcdef-89abcdef.tmp", "0123456789abcdef"},
+      {".quenmire-ffffffffffffffff-00000000.tmp", "ffffffffffffffff"},
+      {".quenmire-0123456789abcdef-89abcdeF.tmp", nullptr},   // upper case
+      {".quenmire-0123456789abcdef-89abcde.tmp", nullptr},    // 7 random digits
+      {".quenmire-0123456789abcdef-89abcdef0.tmp", nullptr},  // 9
+      {".quenmire-0123456789abcde-089abcdef.tmp", nullptr},   // the dash one early
+      {".quenmire-0123456789abcdef_89abcdef.tmp", nullptr},   // no dash
+      {".quenmire-0123456789abcdef-89abcdef.old", nullptr},   // another ending
+      {".quenmire-0123456789abcdeg-89abcdef.tmp", nullptr},
+      {"quenmire-0123456789abcdef-89abcdef.tmp", nullptr},
+  };
+  for (const NewCase& C : NewCases) {
+    const std::optional<std::string> Digits = TemporaryFileDigits(C.Name);
+    EXPECT_EQ(Digits.has_value(), C.FileDigits != nullptr) << C.Name;
+    if (Digits && C.FileDigits != nullptr) {
+      EXPECT_EQ(*Digits, C.FileDigits) << C.Name;
+    }
+    EXPECT_EQ(IsTemporaryName(C.Name), C.FileDigits != nullptr) << C.Name;
+    EXPECT_FALSE(IsOlderTemporaryName(C.Name)) << C.Name;
+  }
 }
 
 // The names NewFile makes are the ones the sweep looks for, and the file is
@@ -90,10 +131,13 @@ TEST(StaleTemporaries, NewFileMakesSuchANameAndHoldsItsLock) {
   const int FolderFd = OpenFolder(Folder);
   ASSERT_GE(FolderFd, 0);
   {
-    NewFile Result(FolderFd, Calls);
+    NewFile Result(FolderFd, Calls, "data.bin");
     ASSERT_EQ(Result.Create(), 0);
     const std::string Name = Result.TemporaryName();
     EXPECT_TRUE(IsTemporaryName(Name)) << Name;
+    // It names the file it is made from.
+    EXPECT_EQ(TemporaryFileDigits(Name), testing::FileNameDigits("data.bin")) << Name;
+    EXPECT_EQ(testing::FileNameDigits("data.bin"), "a190f73d237ca2ea");
     const int Other = open((Folder / Name).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(Other, 0);
     EXPECT_EQ(flock(Other, LOCK_EX | LOCK_NB), -1);
@@ -161,6 +205,7 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
     const std::string Plain = testing::RandomBytes(16 * 320 - Key.size(), 21);
     const std::string Name = Decrypting ? "plain.qnm" : "plain";
     WriteBytes(Folder / Name, Decrypting ? testing::ReferenceEncryptedFile(Key, Plain) : Plain);
+    const std::string Stale = testing::TemporaryNameOf(Name);
     WriteBytes(Folder / Stale, "half of an earlier result");
     std::vector<std::string> Told;
     CommandHooks Hooks;
@@ -179,6 +224,7 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
   }
   TempFolder Folder;
   WriteBytes(Folder / "plain", "contents");
+  const std::string Stale = testing::TemporaryNameOf("plain");
   WriteBytes(Folder / Stale, "left behind");
   FileSystemCalls NoLocks = SystemCalls();
   NoLocks.Flock = [](int, int) {
@@ -201,6 +247,7 @@ TEST(StaleTemporaries, TheCallerIsAskedWithTheFolderAndMaySkipTheLook) {
   for (const bool Look : {false, true}) {
     TempFolder Folder;
     WriteBytes(Folder / "plain", "contents");
+    const std::string Stale = testing::TemporaryNameOf("plain");
     WriteBytes(Folder / Stale, "left behind");
     // A killed command's result, and its original under the aside name.
     WriteBytes(Folder / "moved.qnm", "result");
@@ -254,6 +301,63 @@ TEST(StaleTemporaries, ATemporarySweptBeforeItsLockIsMadeAgain) {
   ASSERT_TRUE(Result.Succeeded()) << Result.Message;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.qnm"});
   EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") == testing::ReferenceEncryptedFile(Key, Plain));
+}
+
+// A stale temporary goes only when its file is whole in the folder, under
+// its own name or a result's: else it may be the only whole copy (a change
+// of key cut between its steps), and it stays and is reported. A file the
+// file system hid is not the commands': it is never touched.
+TEST(StaleTemporaries, RemovesATemporaryOnlyBesideAWholeCopyOfItsFile) {
+  struct File {
+    std::string Name;
+    bool Reservation = false;  // the empty file with no permission bits
+  };
+  struct Case {
+    const char* What;
+    std::string Temporary;
+    std::vector<File> Files;
+    bool Removed;
+  };
+  const Case Cases[] = {
+      {"its file", testing::TemporaryNameOf("data.bin"), {{"data.bin"}}, true},
+      {"its encryption", testing::TemporaryNameOf("data.bin"), {{"data.bin.qnm"}}, true},
+      {"its decryption", testing::TemporaryNameOf("data.bin.qnm"), {{"data.bin"}}, true},
+      {"the file a change of key works on", testing::TemporaryNameOf("data.bin.qnm"),
+       {{"data.bin.qnm"}}, true},
+      {"a result's name only reserved", testing::TemporaryNameOf("data.bin"),
+       {{"data.bin.qnm", true}}, false},
+      {"its file missing, other names", testing::TemporaryNameOf("data.bin.qnm"),
+       {{"data.qnm"}, {"data.bin.qnm.bak"}, {"data.bin.qn"}, {".data.bin.qnm"}}, false},
+      {"an older version's name", ".quenmire-0123456789abcdef.tmp", {{"data.bin"}}, false},
+  };
+  const std::string Hidden = ".fuse_hidden0000000400000001";
+  for (const Case& C : Cases) {
+    TempFolder Folder;
+    WriteBytes(Folder / C.Temporary, "the only copy, maybe");
+    WriteBytes(Folder / Hidden, "held open when it was removed");
+    std::vector<std::string> Names = {C.Temporary, Hidden};
+    for (const File& Each : C.Files) {
+      WriteBytes(Folder / Each.Name, Each.Reservation ? "" : "contents");
+      if (Each.Reservation) {
+        ASSERT_EQ(chmod((Folder / Each.Name).c_str(), 0), 0);
+      }
+      Names.push_back(Each.Name);
+    }
+    std::vector<std::string> Kept;
+    const std::vector<std::string> Removed = Sweep(Folder, SystemCalls(), &Kept);
+    EXPECT_EQ(Removed, C.Removed ? std::vector<std::string>{C.Temporary}
+                                 : std::vector<std::string>{})
+        << C.What;
+    EXPECT_EQ(Kept, C.Removed ? std::vector<std::string>{} : std::vector<std::string>{C.Temporary})
+        << C.What;
+    if (C.Removed) std::erase(Names, C.Temporary);
+    std::sort(Names.begin(), Names.end());
+    EXPECT_EQ(FolderNames(Folder.Path()), Names) << C.What;
+    if (!C.Removed) {
+      EXPECT_EQ(ReadBytes(Folder / C.Temporary), "the only copy, maybe") << C.What;
+    }
+    EXPECT_EQ(ReadBytes(Folder / Hidden), "held open when it was removed") << C.What;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace quenmire::testing {
@@ -35,7 +36,13 @@ int Fail(int Error) {
 
 constexpr const char* ProcFdPrefix = "/proc/self/fd/";
 
+constexpr std::string_view FuseHiddenPrefix = ".fuse_hidden";
+
 }  // namespace
+
+bool IsFuseHiddenName(const std::string& Name) {
+  return Name.starts_with(FuseHiddenPrefix);
+}
 
 MemoryFileSystem::MemoryFileSystem(Refusals Refuse) : Refuse_(Refuse) {
   Inode Root;
@@ -136,12 +143,13 @@ FileSystemCalls MemoryFileSystem::Calls() {
   return Calls;
 }
 
-void MemoryFileSystem::RecordCrashPoint(const char* What) {
+void MemoryFileSystem::RecordCrashPoint(const char* What, bool WholeCall) {
   if (!Recording_) return;
-  ++RecordedCalls_;
+  if (WholeCall) ++RecordedCalls_;
   if (!ChangedSincePoint_) return;
   CrashPoints_.push_back(
-      {What + (" (call " + std::to_string(RecordedCalls_) + ")"), Durable_, Pending_});
+      {What + (" (call " + std::to_string(RecordedCalls_ + (WholeCall ? 0 : 1)) + ")"), Durable_,
+       Pending_});
   ChangedSincePoint_ = false;
 }
 
@@ -443,9 +451,45 @@ int MemoryFileSystem::FSync(int Fd) {
 }
 
 int MemoryFileSystem::Close(int Fd) {
-  if (Files_.erase(Fd) == 0) return Fail(EBADF);
+  const OpenFile* Open = Find(Fd);
+  if (Open == nullptr) return Fail(EBADF);
+  const InodeNumber Number = Open->Number;
+  Files_.erase(Fd);
   std::erase_if(Locks_, [Fd](const auto& Lock) { return Lock.second == Fd; });
+  // The last close of a hidden file removes it, as the driver does.
+  if (const auto Hidden = Hidden_.find(Number); Hidden != Hidden_.end() && !IsOpen(Number)) {
+    const InodeNumber Folder = Hidden->second.first;
+    const std::string Name = Hidden->second.second;
+    Hidden_.erase(Hidden);
+    const timespec Time{++Clock_, 0};
+    Change(Folder, "unlink " + Name + " at its last close", [Name, Time](Inode& Node) {
+      Node.Entries.erase(Name);
+      Node.Modified = Node.Changed = Time;
+    });
+  }
   return 0;
+}
+
+bool MemoryFileSystem::IsOpen(InodeNumber Number) const {
+  return std::any_of(Files_.begin(), Files_.end(),
+                     [Number](const auto& Open) { return Open.second.Number == Number; });
+}
+
+void MemoryFileSystem::Hide(InodeNumber Folder, const std::string& Name, InodeNumber Number) {
+  static const char Digits[] = "0123456789abcdef";
+  std::string Hidden(FuseHiddenPrefix);
+  for (int Shift = 28; Shift >= 0; Shift -= 4) Hidden += Digits[(NextHidden_ >> Shift) & 0xf];
+  ++NextHidden_;
+  const timespec Time{++Clock_, 0};
+  Change(Folder, "rename " + Name + " to " + Hidden + " (open)", [Name, Hidden, Time](Inode& Node) {
+    const auto Entry = Node.Entries.find(Name);
+    if (Entry == Node.Entries.end()) return;
+    const InodeNumber Moved = Entry->second;
+    Node.Entries.erase(Entry);
+    Node.Entries[Hidden] = Moved;
+    Node.Modified = Node.Changed = Time;
+  });
+  Hidden_[Number] = {Folder, Hidden};
 }
 
 int MemoryFileSystem::Flock(int Fd, int Operation) {
@@ -487,6 +531,13 @@ int MemoryFileSystem::Rename(int DirFd, const char* From, const char* To, bool R
   if (const auto Over = Entries.find(ToName);
       Over != Entries.end() && Live_.at(Over->second).Folder) {
     return Fail(EISDIR);
+  }
+  if (const auto Over = Entries.find(ToName); Refuse_.HidesOpenFiles && Over != Entries.end() &&
+                                              Over->second != Entries.at(FromName) &&
+                                              IsOpen(Over->second)) {
+    // Two steps, and a crash may fall between them.
+    Hide(Folder, ToName, Over->second);
+    RecordCrashPoint("renameat's first step, the open target hidden,", false);
   }
   const timespec Time{++Clock_, 0};
   Change(Folder, "rename " + FromName + " to " + ToName, [FromName, ToName, Time](Inode& Node) {
@@ -539,6 +590,10 @@ int MemoryFileSystem::UnlinkAt(int DirFd, const char* Name) {
   if (const int Error = Resolve(DirFd, Name, Folder, Last); Error != 0) return Fail(Error);
   if (const int Error = Lookup(DirFd, Name, Number); Error != 0) return Fail(Error);
   if (Live_.at(Number).Folder) return Fail(EISDIR);
+  if (Refuse_.HidesOpenFiles && IsOpen(Number)) {
+    Hide(Folder, Last, Number);
+    return 0;
+  }
   const timespec Time{++Clock_, 0};
   Change(Folder, "unlink " + Last, [Last, Time](Inode& Node) {
     Node.Entries.erase(Last);

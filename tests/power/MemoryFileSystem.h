@@ -59,7 +59,16 @@ struct Refusals {
   bool UnnamedFiles = false;     // open(O_TMPFILE): EOPNOTSUPP
   bool RenameNoReplace = false;  // renameat2(RENAME_NOREPLACE): EINVAL
   bool HardLinks = false;        // linkat: EPERM
+  // libfuse's high-level API without hard_remove (exfat-fuse, sshfs and
+  // most FUSE drivers): a file that a descriptor holds open is not removed
+  // but renamed to ".fuse_hidden" + hex digits, and removed at its last
+  // close; a rename over such a file is two steps, the file under the new
+  // name first renamed to such a hidden name, then the rename itself.
+  bool HidesOpenFiles = false;
 };
+
+// True for the names under which a FUSE file system hides open files.
+bool IsFuseHiddenName(const std::string& Name);
 
 class MemoryFileSystem {
  public:
@@ -119,7 +128,8 @@ class MemoryFileSystem {
   // records the crash point after it.
   template <typename Call>
   auto Locked(const char* What, Call&& Body);
-  void RecordCrashPoint(const char* What);
+  // WholeCall false: a point inside a call, which the call count leaves out.
+  void RecordCrashPoint(const char* What, bool WholeCall = true);
 
   // The folder inode and the last name of Path, relative to DirFd.
   int Resolve(int DirFd, const std::string& Path, InodeNumber& Folder, std::string& Name) const;
@@ -130,6 +140,10 @@ class MemoryFileSystem {
   void Change(InodeNumber Number, std::string What, std::function<void(Inode&)> Apply);
   void Touch(Inode& Node, bool Modified);
   void Fill(const Inode& Node, InodeNumber Number, struct stat* Status) const;
+  // With HidesOpenFiles: whether a descriptor holds inode Number, and the
+  // move of the open file under Name in Folder to a hidden name.
+  bool IsOpen(InodeNumber Number) const;
+  void Hide(InodeNumber Folder, const std::string& Name, InodeNumber Number);
 
   Refusals Refuse_;
   mutable std::mutex Mutex_;
@@ -137,6 +151,9 @@ class MemoryFileSystem {
   std::map<InodeNumber, std::vector<PendingChange>> Pending_;
   std::map<int, OpenFile> Files_;
   std::map<InodeNumber, int> Locks_;  // flock: the descriptor that holds each one
+  // Files hidden while open: the folder and the hidden name of each.
+  std::map<InodeNumber, std::pair<InodeNumber, std::string>> Hidden_;
+  unsigned NextHidden_ = 1;
   InodeNumber NextInode_ = RootInode + 1;
   int NextFd_ = 1000;  // far from the process's real descriptors
   std::int64_t Clock_ = 1'700'000'000;

@@ -122,6 +122,13 @@ std::string Fault(const Inodes& Disk, const Expected& Want, bool Reservation, bo
   }
   Hidden = 0;
   for (const auto& [Name, Number] : Folder->Entries) {
+    // Nothing removes such a file after a crash, and the user never sees it.
+    if (IsFuseHiddenName(Name)) {
+      return "the file system hid a file the command held open, as " + Name + ": " +
+             Describe(Disk.at(Number)) +
+             (Disk.at(Number).Data == Want.Original ? ", the original" : "") +
+             (Disk.at(Number).Data == Want.Result ? ", the complete result" : "");
+    }
     if (Name == Want.OriginalName || Name == Want.TargetName) continue;
     if (!Name.starts_with('.')) return "a name that is no hidden temporary: " + Name;
     ++Hidden;

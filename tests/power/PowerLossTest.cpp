@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <span>
 #include <string>
 
 #include "PowerLossCheck.h"
@@ -31,6 +32,17 @@ const NamingPath NamingPaths[] = {
     {"hard link + removal", {.UnnamedFiles = true, .RenameNoReplace = true}},
     {"reservation + rename",
      {.UnnamedFiles = true, .RenameNoReplace = true, .HardLinks = true},
+     true},
+};
+
+// A FUSE file system run by libfuse without hard_remove: no unnamed files
+// there, and the ways that follow.
+const NamingPath FuseNamingPaths[] = {
+    {"FUSE, rename without replacing", {.UnnamedFiles = true, .HidesOpenFiles = true}},
+    {"FUSE, hard link + removal",
+     {.UnnamedFiles = true, .RenameNoReplace = true, .HidesOpenFiles = true}},
+    {"FUSE, reservation + rename",
+     {.UnnamedFiles = true, .RenameNoReplace = true, .HardLinks = true, .HidesOpenFiles = true},
      true},
 };
 
@@ -61,13 +73,13 @@ std::uint64_t Seed() {
   return std::random_device{}();
 }
 
-TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
+void CheckNamingPaths(std::span<const NamingPath> Paths) {
   const std::uint64_t RunSeed = Seed();
   std::cout << "crash state sample seed: " << RunSeed << " (QUENMIRE_CRASH_SEED)\n";
   std::mt19937_64 Random(RunSeed);
   for (const PowerLossCommand Command :
        {PowerLossCommand::Encrypt, PowerLossCommand::Decrypt, PowerLossCommand::Rekey}) {
-    for (const NamingPath& Path : NamingPaths) {
+    for (const NamingPath& Path : Paths) {
       for (const FileKind& Kind : FileKinds) {
         const PowerLossCase Case{Command,        Path.Name,      Path.Refuse,     Kind.Name,
                                  Kind.PlainSize, Kind.ChunkSize, Path.Reservation};
@@ -90,6 +102,16 @@ TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
       }
     }
   }
+}
+
+TEST(PowerLoss, EveryCrashLeavesTheOriginalOrTheCompleteResult) {
+  CheckNamingPaths(NamingPaths);
+}
+
+// The same where the file system hides the files a command holds open
+// instead of removing or replacing them.
+TEST(PowerLoss, OnFuseEveryCrashLeavesTheOriginalOrTheCompleteResult) {
+  CheckNamingPaths(FuseNamingPaths);
 }
 
 }  // namespace
