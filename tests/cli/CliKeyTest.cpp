@@ -13,6 +13,7 @@
 
 #include "CliProcess.h"
 #include "support/NettleReference.h"
+#include "support/RandomKey.h"
 #include "support/TempFolder.h"
 
 namespace quenmire {
@@ -30,13 +31,7 @@ const std::string WarningEnd =
     " by a computer with graphics cards; a random key of 16 characters or more is safe; "
     "`quenmire-cli keygen` makes one\n";
 
-// A key of Length characters from '!'..'~', from the test's own generator.
-std::string RandomKey(std::mt19937& Generator, int Length) {
-  std::uniform_int_distribution<int> Character('!', '~');
-  std::string Key;
-  for (int Index = 0; Index < Length; ++Index) Key.push_back(static_cast<char>(Character(Generator)));
-  return Key;
-}
+using testing::RandomKey;
 
 struct KeyCase {
   const char* What;

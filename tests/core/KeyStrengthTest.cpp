@@ -8,17 +8,12 @@
 
 #include "KeyStrength.h"
 
+#include "support/RandomKey.h"
+
 namespace quenmire {
 namespace {
 
-// A key of Length characters drawn from '!'..'~' by the test's own
-// generator (fixed seed: the same keys every run).
-std::string RandomKey(std::mt19937& Generator, int Length) {
-  std::uniform_int_distribution<int> Character('!', '~');
-  std::string Key;
-  for (int Index = 0; Index < Length; ++Index) Key.push_back(static_cast<char>(Character(Generator)));
-  return Key;
-}
+using testing::RandomKey;
 
 struct KeyCase {
   const char* What;
