@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CipherStream.h"
+#include "NameOverOriginal.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
 #include "OriginalRemoval.h"
