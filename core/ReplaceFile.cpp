@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "CipherStream.h"
+#include "FormatFacts.h"
+#include "KeyProbe.h"
 #include "NameOverOriginal.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
@@ -31,9 +33,6 @@
 namespace quenmire {
 
 namespace {
-
-// The probe decrypts this much of the file: the key lies in its first 32 bytes.
-constexpr std::size_t ProbeLength = 40;
 
 // Tells the caller that the full decryption runs, for as long as it runs,
 // also when it ends by an exception.
@@ -192,10 +191,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
         if (Error < 0) return FileChangedResult(Path);
         return FailedResult("Cannot read " + Quoted(Path), Error, Path);
       }
-      std::string Probe(Prefix.begin(), Prefix.end());
-      std::string ProbeResult = Engine.DecryptString(Probe, Key, false);
-      WipeOnExit<std::string> WipeProbe(Probe), WipeProbeResult(ProbeResult);
-      if (!ProbeResult.starts_with(Key)) return WrongKeyResult();
+      if (!ProbeAccepts(Engine, Prefix, Key)) return WrongKeyResult();
     }
 
     NewFile Result(File.FolderFd(), Calls, File.Parts().Name);

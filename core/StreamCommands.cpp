@@ -21,6 +21,7 @@
 #include "FileCommands.h"
 #include "FileSystemCalls.h"
 #include "FormatFacts.h"
+#include "KeyProbe.h"
 #include "KeyText.h"
 #include "PaddingHold.h"
 #include "PieceStream.h"
@@ -33,8 +34,6 @@ namespace quenmire {
 
 namespace {
 
-// The probe decrypts this much: the key lies in its first 32 bytes.
-constexpr std::size_t ProbeLength = 40;
 // Bytes read and ciphered at a time (a whole number of blocks).
 constexpr std::size_t PieceLength = std::size_t{1} << 20;
 
@@ -79,14 +78,6 @@ CommandResult StreamRefused(std::string Message) {
 
 CommandResult StreamDone(CommandKind Kind) {
   return DoneResult(Kind, "-");
-}
-
-bool ProbeAccepts(clsSerpent& Engine, std::span<const std::uint8_t> First, const std::string& Key) {
-  std::string Probe(First.begin(), First.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(First.size(), ProbeLength)));
-  std::string Result = Engine.DecryptString(Probe, Key, false);
-  WipeOnExit<std::string> WipeProbe(Probe), WipeResult(Result);
-  return Result.starts_with(Key);
 }
 
 std::optional<std::uint64_t> RecordedLength(int Fd, const FileSystemCalls& Calls) {
