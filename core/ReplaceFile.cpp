@@ -91,25 +91,6 @@ CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string&
   return Failure;
 }
 
-// The plain length recorded on an encrypted file, if any. A file system
-// without extended attributes, or a value that cannot be read, gives none.
-std::optional<std::uint64_t> RecordedPlainLength(int Fd, const FileSystemCalls& Calls) {
-  char Value[32];
-  const ssize_t Size = Calls.FGetXattr(Fd, PlainLengthAttribute, Value, sizeof Value);
-  if (Size < 0) return std::nullopt;
-  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
-}
-
-// Records the plain length on the encrypted file. The attribute only spares
-// the user the format's zero padding after a decryption; where it cannot be
-// stored (no extended attributes there, no room for one), the file is still
-// complete and decrypts by the format's rule, so a failure is not one of the
-// command's.
-void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Calls) {
-  const std::string Value = PlainLengthValue(Length);
-  Calls.FSetXattr(Fd, PlainLengthAttribute, Value.data(), Value.size(), 0);
-}
-
 // Each look reads the whole folder: the caller may keep to one per folder.
 // A folder whose status cannot be read is looked in.
 bool ShouldLookForLeftovers(int FolderFd, const CommandHooks& Hooks,

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "FileSystemCalls.h"
 #include "FormatFacts.h"
 #include "KeyProbe.h"
+#include "KeySkip.h"
 #include "KeyText.h"
 #include "PaddingHold.h"
 #include "PieceStream.h"
@@ -80,13 +80,6 @@ CommandResult StreamDone(CommandKind Kind) {
   return DoneResult(Kind, "-");
 }
 
-std::optional<std::uint64_t> RecordedLength(int Fd, const FileSystemCalls& Calls) {
-  char Value[32];
-  const ssize_t Size = Calls.FGetXattr(Fd, PlainLengthAttribute, Value, sizeof Value);
-  if (Size < 0) return std::nullopt;
-  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
-}
-
 CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
                             const std::string& Key, int OutFd, unsigned Workers,
                             const FileSystemCalls& Calls) {
@@ -97,12 +90,12 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
   std::vector<std::uint8_t> Output(Input.size() + 16);
   WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
 
-  PaddingHold Plain(RecordedLength(Fd, Calls),
+  PaddingHold Plain(RecordedPlainLength(Fd, Calls),
                     [OutFd, &Calls](std::span<const std::uint8_t> Bytes) {
                       return WriteOut(OutFd, Bytes, Calls);
                     });
   std::uint64_t Left = Size;
-  std::uint64_t Skip = Key.size();
+  KeySkip KeyStart(Key.size());
   bool First = true;
   while (First || Left > 0) {
     const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Input.size(), Left));
@@ -117,10 +110,8 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
     }
     std::size_t Written = Engine.StreamPiece(std::span(Input).first(Count), Output);
     Left -= Count;
-    std::span<const std::uint8_t> Result = std::span(Output).first(Written);
-    const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
-    Skip -= Dropped;
-    if (const int Error = Plain.Add(Result.subspan(Dropped)); Error != 0) {
+    if (const int Error = Plain.Add(KeyStart.After(std::span(Output).first(Written)));
+        Error != 0) {
       return StreamFailed("Cannot write to " + StandardOutput, Error);
     }
   }
@@ -151,7 +142,7 @@ CommandResult CatFileWith(const std::string& Path, const std::string& Key, int O
   if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
     return *Refusal;
   }
-  if (!Path.ends_with(EncryptedExtension)) return NotEncryptedNameResult(Path);
+  if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
   const int Fd =
       Calls.OpenAt(AT_FDCWD, Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (Fd < 0) {
@@ -232,7 +223,7 @@ CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
     std::vector<std::uint8_t> Input(PieceLength);
     std::vector<std::uint8_t> Output(PieceLength);
     WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
-    std::uint64_t Skip = KeyBytes.size();
+    KeySkip KeyStart(KeyBytes.size());
     bool First = true;
     for (;;) {
       std::size_t Got = 0;
@@ -257,11 +248,8 @@ CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
       if (Got > 0) {
         Engine.BeginDecryptStream(KeyBytes, Got);
         const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Got), Output);
-        const std::size_t Dropped =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
-        Skip -= Dropped;
         if (const int Error =
-                WriteOut(OutFd, std::span(Output).first(Written).subspan(Dropped), Calls);
+                WriteOut(OutFd, KeyStart.After(std::span(Output).first(Written)), Calls);
             Error != 0) {
           return StreamFailed("Cannot write to " + StandardOutput, Error);
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "KeySkip.h"
 #include "PaddingHold.h"
 #include "SecureWipe.h"
 
@@ -98,7 +99,7 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
 
   Old.BeginDecryptStream(OldKey, Size);
   std::uint64_t Left = Size;
-  std::uint64_t Skip = OldKey.size();
+  KeySkip OldKeyStart(OldKey.size());
   bool First = true;
   while (First || Left > 0) {
     First = false;
@@ -114,9 +115,8 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
     }
     const std::size_t Made = Old.StreamPiece(std::span(In).first(Count), Plain);
     Left -= Count;
-    const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Made));
-    Skip -= Dropped;
-    if (const int Error = Contents.Add(std::span(Plain).first(Made).subspan(Dropped)); Error != 0) {
+    if (const int Error = Contents.Add(OldKeyStart.After(std::span(Plain).first(Made)));
+        Error != 0) {
       Outcome.Result = StreamEnd::WriteFailed;
       Outcome.Error = Error;
       return Outcome;
