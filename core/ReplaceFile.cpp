@@ -23,7 +23,7 @@
 #include "OriginalRemoval.h"
 #include "PieceStream.h"
 #include "PlainLength.h"
-#include "RekeyStream.h"
+#include "RekeyPass.h"
 #include "RemovableCheck.h"
 #include "SecureWipe.h"
 #include "StaleOriginals.h"

@@ -124,7 +124,7 @@ std::string JoinedPath(const std::string& Path, const std::string& Folder,
   return Folder == "/" ? "/" + Name : Folder + "/" + Name;
 }
 
-int HoldTemporary(int FolderFd, const std::string& Name, int Fd, const FileSystemCalls& Calls) {
+int LockNewTemporary(int FolderFd, const std::string& Name, int Fd, const FileSystemCalls& Calls) {
   if (Calls.Flock(Fd, LOCK_EX | LOCK_NB) != 0) {
     // Another command took the lock: it found the file unlocked and is
     // removing it.

@@ -1,4 +1,4 @@
-#include "RekeyStream.h"
+#include "RekeyPass.h"
 
 #include <fcntl.h>
 #include <stdio.h>
