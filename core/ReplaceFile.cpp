@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CipherStream.h"
@@ -89,6 +90,14 @@ CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string&
                        " could not be removed: " + std::strerror(Error) + ".";
   }
   return Failure;
+}
+
+// A command that is done, but whose last change could not be written to
+// disk: Warning tells the user what a system crash may undo.
+CommandResult DoneButNotOnDisk(CommandResult Done, std::string Warning) {
+  Done.Message = std::move(Warning);
+  Done.Title = "File error";
+  return Done;
 }
 
 // Each look reads the whole folder: the caller may keep to one per folder.
@@ -245,15 +254,14 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
         return Abandon(Failure < 0 ? FileChangedResult(Path) : FailedResult(Step, Failure, Path),
                        Result, Folder);
       }
-      CommandResult Done = DoneResult(Request.Kind, Path);
       if (Calls.FSync(File.FolderFd()) != 0) {
         const int Failure = errno;
-        Done.Message = Quoted(Path) + " has its new key, but the change could not be written to "
-                       "disk: " + std::strerror(Failure) + ". After a system crash it may have "
-                       "its old key again.";
-        Done.Title = "File error";
+        return DoneButNotOnDisk(DoneResult(Request.Kind, Path),
+                                Quoted(Path) + " has its new key, but the change could not be "
+                                "written to disk: " + std::strerror(Failure) + ". After a system "
+                                "crash it may have its old key again.");
       }
-      return Done;
+      return DoneResult(Request.Kind, Path);
     }
     if (const int Failure = Result.Name(Target.Name, Request.TargetPath, Step); Failure != 0) {
       return Abandon(Failure == EEXIST ? TargetExistsResult(Request.TargetPath)
@@ -290,15 +298,14 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     }
     return Kept;
   }
-  CommandResult Done = DoneResult(Request.Kind, Request.TargetPath);
   if (Calls.FSync(FolderFd) != 0) {
     const int Error = errno;
-    Done.Message = Quoted(Request.TargetPath) + " is complete, but the removal of " + Quoted(Path) +
-                   " could not be written to disk: " + std::strerror(Error) +
-                   ". After a system crash it may be back.";
-    Done.Title = "File error";
+    return DoneButNotOnDisk(DoneResult(Request.Kind, Request.TargetPath),
+                            Quoted(Request.TargetPath) + " is complete, but the removal of " +
+                                Quoted(Path) + " could not be written to disk: " +
+                                std::strerror(Error) + ". After a system crash it may be back.");
   }
-  return Done;
+  return DoneResult(Request.Kind, Request.TargetPath);
 }
 
 }  // namespace quenmire
