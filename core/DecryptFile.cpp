@@ -3,7 +3,6 @@
 #include "FormatFacts.h"
 #include "ReplaceFile.h"
 #include "SecureWipe.h"
-#include "TextFunctions.h"
 
 namespace quenmire {
 
@@ -15,8 +14,8 @@ CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
   if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
     return *Refusal;
   }
-  if (!Path.ends_with(EncryptedExtension)) return NotEncryptedNameResult(Path);
-  const std::string TargetPath = DelFromRight(std::string(EncryptedExtension), Path);
+  if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
+  const std::string TargetPath = PlainName(Path);
   if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) return *Refusal;
   // What follows the key is the file; it may be empty, and is restored even then.
   return ReplaceFile({.Kind = CommandKind::Decrypt,

@@ -14,7 +14,7 @@ CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
   if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, Key, Calls, KeyBytes)) {
     return *Refusal;
   }
-  const std::string TargetPath = Path + std::string(EncryptedExtension);
+  const std::string TargetPath = EncryptedName(Path);
   if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) return *Refusal;
   return ReplaceFile({.Kind = CommandKind::Encrypt,
                       .Path = Path,

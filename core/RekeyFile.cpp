@@ -18,7 +18,7 @@ CommandResult RekeyFileWith(const std::string& Path, const std::string& OldKey,
   if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, NewKey, Calls, NewBytes)) {
     return *Refusal;
   }
-  if (!Path.ends_with(EncryptedExtension)) return NotEncryptedNameResult(Path);
+  if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
   return ReplaceFile({.Kind = CommandKind::Rekey,
                       .Path = Path,
                       .TargetPath = Path,

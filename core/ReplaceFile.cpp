@@ -12,15 +12,19 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CipherStream.h"
+#include "FormatFacts.h"
+#include "KeyProbe.h"
+#include "NameOverOriginal.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
 #include "OriginalRemoval.h"
 #include "PieceStream.h"
 #include "PlainLength.h"
-#include "RekeyStream.h"
+#include "RekeyPass.h"
 #include "RemovableCheck.h"
 #include "SecureWipe.h"
 #include "StaleOriginals.h"
@@ -30,9 +34,6 @@
 namespace quenmire {
 
 namespace {
-
-// The probe decrypts this much of the file: the key lies in its first 32 bytes.
-constexpr std::size_t ProbeLength = 40;
 
 // Tells the caller that the full decryption runs, for as long as it runs,
 // also when it ends by an exception.
@@ -91,23 +92,12 @@ CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string&
   return Failure;
 }
 
-// The plain length recorded on an encrypted file, if any. A file system
-// without extended attributes, or a value that cannot be read, gives none.
-std::optional<std::uint64_t> RecordedPlainLength(int Fd, const FileSystemCalls& Calls) {
-  char Value[32];
-  const ssize_t Size = Calls.FGetXattr(Fd, PlainLengthAttribute, Value, sizeof Value);
-  if (Size < 0) return std::nullopt;
-  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
-}
-
-// Records the plain length on the encrypted file. The attribute only spares
-// the user the format's zero padding after a decryption; where it cannot be
-// stored (no extended attributes there, no room for one), the file is still
-// complete and decrypts by the format's rule, so a failure is not one of the
-// command's.
-void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Calls) {
-  const std::string Value = PlainLengthValue(Length);
-  Calls.FSetXattr(Fd, PlainLengthAttribute, Value.data(), Value.size(), 0);
+// A command that is done, but whose last change could not be written to
+// disk: Warning tells the user what a system crash may undo.
+CommandResult DoneButNotOnDisk(CommandResult Done, std::string Warning) {
+  Done.Message = std::move(Warning);
+  Done.Title = "File error";
+  return Done;
 }
 
 // Each look reads the whole folder: the caller may keep to one per folder.
@@ -191,10 +181,7 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
         if (Error < 0) return FileChangedResult(Path);
         return FailedResult("Cannot read " + Quoted(Path), Error, Path);
       }
-      std::string Probe(Prefix.begin(), Prefix.end());
-      std::string ProbeResult = Engine.DecryptString(Probe, Key, false);
-      WipeOnExit<std::string> WipeProbe(Probe), WipeProbeResult(ProbeResult);
-      if (!ProbeResult.starts_with(Key)) return WrongKeyResult();
+      if (!ProbeAccepts(Engine, Prefix, Key)) return WrongKeyResult();
     }
 
     NewFile Result(File.FolderFd(), Calls, File.Parts().Name);
@@ -267,15 +254,14 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
         return Abandon(Failure < 0 ? FileChangedResult(Path) : FailedResult(Step, Failure, Path),
                        Result, Folder);
       }
-      CommandResult Done = DoneResult(Request.Kind, Path);
       if (Calls.FSync(File.FolderFd()) != 0) {
         const int Failure = errno;
-        Done.Message = Quoted(Path) + " has its new key, but the change could not be written to "
-                       "disk: " + std::strerror(Failure) + ". After a system crash it may have "
-                       "its old key again.";
-        Done.Title = "File error";
+        return DoneButNotOnDisk(DoneResult(Request.Kind, Path),
+                                Quoted(Path) + " has its new key, but the change could not be "
+                                "written to disk: " + std::strerror(Failure) + ". After a system "
+                                "crash it may have its old key again.");
       }
-      return Done;
+      return DoneResult(Request.Kind, Path);
     }
     if (const int Failure = Result.Name(Target.Name, Request.TargetPath, Step); Failure != 0) {
       return Abandon(Failure == EEXIST ? TargetExistsResult(Request.TargetPath)
@@ -312,15 +298,14 @@ CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hoo
     }
     return Kept;
   }
-  CommandResult Done = DoneResult(Request.Kind, Request.TargetPath);
   if (Calls.FSync(FolderFd) != 0) {
     const int Error = errno;
-    Done.Message = Quoted(Request.TargetPath) + " is complete, but the removal of " + Quoted(Path) +
-                   " could not be written to disk: " + std::strerror(Error) +
-                   ". After a system crash it may be back.";
-    Done.Title = "File error";
+    return DoneButNotOnDisk(DoneResult(Request.Kind, Request.TargetPath),
+                            Quoted(Request.TargetPath) + " is complete, but the removal of " +
+                                Quoted(Path) + " could not be written to disk: " +
+                                std::strerror(Error) + ". After a system crash it may be back.");
   }
-  return Done;
+  return DoneResult(Request.Kind, Request.TargetPath);
 }
 
 }  // namespace quenmire

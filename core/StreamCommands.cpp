@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,20 +18,22 @@
 
 #include "CommandChecks.h"
 #include "FileCommands.h"
+#include "FileSystemCalls.h"
 #include "FormatFacts.h"
+#include "KeyProbe.h"
+#include "KeySkip.h"
 #include "KeyText.h"
 #include "PaddingHold.h"
 #include "PieceStream.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
+#include "StreamCommandsWithCalls.h"
 #include "clsSerpent.h"
 
 namespace quenmire {
 
 namespace {
 
-// The probe decrypts this much: the key lies in its first 32 bytes.
-constexpr std::size_t ProbeLength = 40;
 // Bytes read and ciphered at a time (a whole number of blocks).
 constexpr std::size_t PieceLength = std::size_t{1} << 20;
 
@@ -40,10 +41,11 @@ const std::string StandardInput = "standard input";
 const std::string StandardOutput = "standard output";
 
 // Reads until Count bytes or the end of the input. Returns 0 or the errno.
-int ReadUpTo(int Fd, std::uint8_t* Bytes, std::size_t Count, std::size_t& Got) {
+int ReadUpTo(int Fd, std::uint8_t* Bytes, std::size_t Count, std::size_t& Got,
+             const FileSystemCalls& Calls) {
   Got = 0;
   while (Got < Count) {
-    const ssize_t Done = ::read(Fd, Bytes + Got, Count - Got);
+    const ssize_t Done = Calls.Read(Fd, Bytes + Got, Count - Got);
     if (Done < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -55,8 +57,8 @@ int ReadUpTo(int Fd, std::uint8_t* Bytes, std::size_t Count, std::size_t& Got) {
 }
 
 // Standard output is written through the same loop as the commands' files.
-int WriteOut(int Fd, std::span<const std::uint8_t> Bytes) {
-  return WriteAll(Fd, Bytes.data(), Bytes.size(), SystemCalls());
+int WriteOut(int Fd, std::span<const std::uint8_t> Bytes, const FileSystemCalls& Calls) {
+  return WriteAll(Fd, Bytes.data(), Bytes.size(), Calls);
 }
 
 CommandResult StreamFailed(const std::string& What, int Error) {
@@ -78,23 +80,9 @@ CommandResult StreamDone(CommandKind Kind) {
   return DoneResult(Kind, "-");
 }
 
-bool ProbeAccepts(clsSerpent& Engine, std::span<const std::uint8_t> First, const std::string& Key) {
-  std::string Probe(First.begin(), First.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(First.size(), ProbeLength)));
-  std::string Result = Engine.DecryptString(Probe, Key, false);
-  WipeOnExit<std::string> WipeProbe(Probe), WipeResult(Result);
-  return Result.starts_with(Key);
-}
-
-std::optional<std::uint64_t> RecordedLength(int Fd) {
-  char Value[32];
-  const ssize_t Size = ::fgetxattr(Fd, PlainLengthAttribute, Value, sizeof Value);
-  if (Size < 0) return std::nullopt;
-  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
-}
-
 CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
-                            const std::string& Key, int OutFd, unsigned Workers) {
+                            const std::string& Key, int OutFd, unsigned Workers,
+                            const FileSystemCalls& Calls) {
   clsSerpent Engine;
   Engine.SetWorkers(Workers);
   std::vector<std::uint8_t> Input(
@@ -102,15 +90,16 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
   std::vector<std::uint8_t> Output(Input.size() + 16);
   WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
 
-  PaddingHold Plain(RecordedLength(Fd), [OutFd](std::span<const std::uint8_t> Bytes) {
-    return WriteOut(OutFd, Bytes);
-  });
+  PaddingHold Plain(RecordedPlainLength(Fd, Calls),
+                    [OutFd, &Calls](std::span<const std::uint8_t> Bytes) {
+                      return WriteOut(OutFd, Bytes, Calls);
+                    });
   std::uint64_t Left = Size;
-  std::uint64_t Skip = Key.size();
+  KeySkip KeyStart(Key.size());
   bool First = true;
   while (First || Left > 0) {
     const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Input.size(), Left));
-    if (const int Error = ReadExactly(Fd, Input.data(), Count, SystemCalls()); Error != 0) {
+    if (const int Error = ReadExactly(Fd, Input.data(), Count, Calls); Error != 0) {
       if (Error < 0) return FileChangedResult(Path);
       return StreamFailed("Cannot read " + Quoted(Path), Error);
     }
@@ -121,10 +110,8 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
     }
     std::size_t Written = Engine.StreamPiece(std::span(Input).first(Count), Output);
     Left -= Count;
-    std::span<const std::uint8_t> Result = std::span(Output).first(Written);
-    const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
-    Skip -= Dropped;
-    if (const int Error = Plain.Add(Result.subspan(Dropped)); Error != 0) {
+    if (const int Error = Plain.Add(KeyStart.After(std::span(Output).first(Written)));
+        Error != 0) {
       return StreamFailed("Cannot write to " + StandardOutput, Error);
     }
   }
@@ -135,20 +122,36 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
 
 CommandResult CatFile(const std::string& Path, const std::string& Key, int OutFd,
                       const CommandHooks& Hooks) {
+  return CatFileWith(Path, Key, OutFd, Hooks, SystemCalls());
+}
+
+CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
+                            const CommandHooks& Hooks) {
+  return EncryptStreamWith(InFd, OutFd, Key, Hooks, SystemCalls());
+}
+
+CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
+                            const CommandHooks& Hooks) {
+  return DecryptStreamWith(InFd, OutFd, Key, Hooks, SystemCalls());
+}
+
+CommandResult CatFileWith(const std::string& Path, const std::string& Key, int OutFd,
+                          const CommandHooks& Hooks, const FileSystemCalls& Calls) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
-  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, SystemCalls(), KeyBytes)) {
+  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
     return *Refusal;
   }
-  if (!Path.ends_with(EncryptedExtension)) return NotEncryptedNameResult(Path);
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
+  const int Fd =
+      Calls.OpenAt(AT_FDCWD, Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (Fd < 0) {
     const int Error = errno;
     return StreamFailed("Cannot read " + Quoted(Path), Error);
   }
   struct stat Status {};
   CommandResult Result;
-  if (::fstat(Fd, &Status) != 0) {
+  if (Calls.FStat(Fd, &Status) != 0) {
     const int Error = errno;
     Result = StreamFailed("Cannot read " + Quoted(Path), Error);
   } else if (!S_ISREG(Status.st_mode)) {
@@ -156,19 +159,19 @@ CommandResult CatFile(const std::string& Path, const std::string& Key, int OutFd
   } else {
     try {
       Result = CatOpenedFile(Fd, Path, static_cast<std::uint64_t>(Status.st_size), KeyBytes, OutFd,
-                             Hooks.Workers);
+                             Hooks.Workers, Calls);
     } catch (const std::bad_alloc&) {
       Result = OutOfMemoryResult(Path);
     } catch (const std::length_error&) {
       Result = OutOfMemoryResult(Path);
     }
   }
-  ::close(Fd);
+  Calls.Close(Fd);
   return Result;
 }
 
-CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
-                            const CommandHooks& Hooks) {
+CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
+                                const CommandHooks& Hooks, const FileSystemCalls& Calls) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
   if (auto Refusal = CheckKeyInput(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
@@ -185,7 +188,8 @@ CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
     std::copy(KeyBytes.begin(), KeyBytes.end(), Input.begin());
     for (;;) {
       std::size_t Got = 0;
-      if (const int Error = ReadUpTo(InFd, Input.data() + Filled, Input.size() - Filled, Got);
+      if (const int Error =
+              ReadUpTo(InFd, Input.data() + Filled, Input.size() - Filled, Got, Calls);
           Error != 0) {
         return StreamFailed("Cannot read " + StandardInput, Error);
       }
@@ -194,7 +198,8 @@ CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
       if (Filled > 0) {
         Engine.BeginEncryptStream(KeyBytes, Filled);
         const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Filled), Output);
-        if (const int Error = WriteOut(OutFd, std::span(Output).first(Written)); Error != 0) {
+        if (const int Error = WriteOut(OutFd, std::span(Output).first(Written), Calls);
+            Error != 0) {
           return StreamFailed("Cannot write to " + StandardOutput, Error);
         }
       }
@@ -207,8 +212,8 @@ CommandResult EncryptStream(int InFd, int OutFd, const std::string& Key,
   return StreamDone(CommandKind::Encrypt);
 }
 
-CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
-                            const CommandHooks& Hooks) {
+CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
+                                const CommandHooks& Hooks, const FileSystemCalls& Calls) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
   if (auto Refusal = CheckKeyInput(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
@@ -218,11 +223,11 @@ CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
     std::vector<std::uint8_t> Input(PieceLength);
     std::vector<std::uint8_t> Output(PieceLength);
     WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
-    std::uint64_t Skip = KeyBytes.size();
+    KeySkip KeyStart(KeyBytes.size());
     bool First = true;
     for (;;) {
       std::size_t Got = 0;
-      if (const int Error = ReadUpTo(InFd, Input.data(), Input.size(), Got); Error != 0) {
+      if (const int Error = ReadUpTo(InFd, Input.data(), Input.size(), Got, Calls); Error != 0) {
         return StreamFailed("Cannot read " + StandardInput, Error);
       }
       if (First) {
@@ -243,10 +248,8 @@ CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
       if (Got > 0) {
         Engine.BeginDecryptStream(KeyBytes, Got);
         const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Got), Output);
-        const std::size_t Dropped =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Written));
-        Skip -= Dropped;
-        if (const int Error = WriteOut(OutFd, std::span(Output).first(Written).subspan(Dropped));
+        if (const int Error =
+                WriteOut(OutFd, KeyStart.After(std::span(Output).first(Written)), Calls);
             Error != 0) {
           return StreamFailed("Cannot write to " + StandardOutput, Error);
         }

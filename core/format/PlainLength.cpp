@@ -38,4 +38,16 @@ std::uint64_t KeptLength(std::optional<std::uint64_t> Recorded, const DecryptedT
   return *Recorded;
 }
 
+std::optional<std::uint64_t> RecordedPlainLength(int Fd, const FileSystemCalls& Calls) {
+  char Value[32];
+  const ssize_t Size = Calls.FGetXattr(Fd, PlainLengthAttribute, Value, sizeof Value);
+  if (Size < 0) return std::nullopt;
+  return ParsePlainLengthValue({Value, static_cast<std::size_t>(Size)});
+}
+
+void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Calls) {
+  const std::string Value = PlainLengthValue(Length);
+  Calls.FSetXattr(Fd, PlainLengthAttribute, Value.data(), Value.size(), 0);
+}
+
 }  // namespace quenmire

@@ -22,10 +22,8 @@ namespace {
 // Name.qnm gave Name). Empty when none is.
 std::string FormerName(const std::string& Aside, const std::set<std::string>& Names) {
   for (const std::string& Result : Names) {
-    std::string Candidates[2] = {Result + std::string(EncryptedExtension), {}};
-    if (Result.ends_with(EncryptedExtension)) {
-      Candidates[1] = Result.substr(0, Result.size() - EncryptedExtension.size());
-    }
+    std::string Candidates[2] = {EncryptedName(Result), {}};
+    if (IsEncryptedName(Result)) Candidates[1] = PlainName(Result);
     for (const std::string& Candidate : Candidates) {
       if (!Candidate.empty() && AsideNameFor(Candidate) == Aside) return Candidate;
     }

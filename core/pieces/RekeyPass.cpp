@@ -1,4 +1,4 @@
-#include "RekeyStream.h"
+#include "RekeyPass.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,10 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "CommandMessages.h"
+#include "KeySkip.h"
 #include "PaddingHold.h"
 #include "SecureWipe.h"
-#include "TemporaryName.h"
 
 namespace quenmire {
 
@@ -100,7 +99,7 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
 
   Old.BeginDecryptStream(OldKey, Size);
   std::uint64_t Left = Size;
-  std::uint64_t Skip = OldKey.size();
+  KeySkip OldKeyStart(OldKey.size());
   bool First = true;
   while (First || Left > 0) {
     First = false;
@@ -116,9 +115,8 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
     }
     const std::size_t Made = Old.StreamPiece(std::span(In).first(Count), Plain);
     Left -= Count;
-    const std::size_t Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, Made));
-    Skip -= Dropped;
-    if (const int Error = Contents.Add(std::span(Plain).first(Made).subspan(Dropped)); Error != 0) {
+    if (const int Error = Contents.Add(OldKeyStart.After(std::span(Plain).first(Made)));
+        Error != 0) {
       Outcome.Result = StreamEnd::WriteFailed;
       Outcome.Error = Error;
       return Outcome;
@@ -132,44 +130,6 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
   Outcome.Kept = Contents.Given();
   Outcome.Written = Encrypter.Written();
   return Outcome;
-}
-
-int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls,
-                     std::string& Step) {
-  const int FolderFd = File.FolderFd();
-  const std::string& Folder = File.Parts().Folder;
-  std::string Hidden;
-  int Error = EEXIST;
-  for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
-    Hidden = TemporaryNameFor(File.Parts().Name);
-    Error = Result.Name(Hidden, Folder + "/" + Hidden, Step);
-  }
-  if (Error != 0) return Error;
-  // The hidden name must be on disk before it replaces the original: a crash
-  // that kept the replacement but lost the naming (on some file systems the
-  // hidden name is an empty reservation until then) would leave no file.
-  if (Calls.FSync(FolderFd) != 0) {
-    const int Failure = errno;
-    Calls.UnlinkAt(FolderFd, Hidden.c_str());
-    Step = "Cannot write the folder " + Quoted(Folder) + " to disk";
-    return Failure;
-  }
-  // The original stays whole under its name until the rename, which puts the
-  // complete result there in its place; the hidden name holds nothing that is
-  // not also elsewhere until then. The last check, then the close, then the
-  // rename: nothing of the command holds the original when it is replaced.
-  if (!File.Unchanged()) {
-    Calls.UnlinkAt(FolderFd, Hidden.c_str());
-    return -1;
-  }
-  File.CloseFile();
-  if (Calls.Rename(FolderFd, Hidden.c_str(), File.Parts().Name.c_str()) != 0) {
-    const int Failure = errno;
-    Calls.UnlinkAt(FolderFd, Hidden.c_str());
-    Step = "Cannot put the new file in place of " + Quoted(File.Parts().Name);
-    return Failure;
-  }
-  return 0;
 }
 
 }  // namespace quenmire

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "KeySkip.h"
 #include "PieceBuffers.h"
 #include "ThreadStart.h"
 
@@ -144,9 +145,9 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     return DiskStep{};
   };
   // What the cipher made of P into the new file, less what is skipped.
-  const auto Drain = [&Skip, &Written, &Tail, NewFd, &Calls](const Piece& P) {
-    const auto Dropped = static_cast<std::size_t>(std::min<std::uint64_t>(Skip, P.Produced));
-    Skip -= Dropped;
+  KeySkip KeyStart(Skip);
+  const auto Drain = [&KeyStart, &Written, &Tail, NewFd, &Calls](const Piece& P) {
+    const std::size_t Dropped = KeyStart.Drop(P.Produced);
     if (const int Failure = WriteAll(NewFd, P.Out.Data() + Dropped, P.Produced - Dropped, Calls);
         Failure != 0) {
       return DiskStep{StreamEnd::WriteFailed, Failure};

@@ -1,7 +1,7 @@
 #pragma once
-// The cipher step and the naming step of a rekey: the encrypted file is
-// decrypted under its old key and encrypted under the new one in one pass,
-// and the result takes the original's own name.
+// The cipher step of a rekey: the encrypted file is decrypted under its old
+// key and encrypted under the new one in one pass (NameOverOriginal.h gives
+// the result the original's own name).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <string>
 
 #include "FileSystemCalls.h"
-#include "NewFile.h"
-#include "OpenedFile.h"
 #include "PieceStream.h"
 #include "clsSerpent.h"
 
@@ -33,16 +31,5 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
                          const std::string& NewKey, std::span<const std::uint8_t> Prefix,
                          std::uint64_t Size, std::optional<std::uint64_t> Recorded, int FileFd,
                          int NewFd, std::size_t Capacity, const FileSystemCalls& Calls);
-
-// Gives the complete Result the name of the original File, which it
-// replaces: first a hidden name of its own, written to disk, then, if the
-// original is still unchanged, its descriptor is closed and one rename puts
-// the result over the original's name (one atomic step: the name holds the
-// whole original or the whole result at every instant; over a file still
-// open, a FUSE file system would make it two). Returns 0, -1 when the
-// original changed (the hidden name is removed), or the errno with Step set
-// to what failed.
-int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls,
-                     std::string& Step);
 
 }  // namespace quenmire

@@ -46,6 +46,6 @@ std::string JoinedPath(const std::string& Path, const std::string& Folder, const
 // removed it). Returns 0 when the file is held; ENOENT when the name has gone
 // to a sweep (make another); another errno when the file system offers no
 // locks (the file is then written without one, and no sweep removes it).
-int HoldTemporary(int FolderFd, const std::string& Name, int Fd, const FileSystemCalls& Calls);
+int LockNewTemporary(int FolderFd, const std::string& Name, int Fd, const FileSystemCalls& Calls);
 
 }  // namespace quenmire

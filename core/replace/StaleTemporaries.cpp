@@ -46,10 +46,8 @@ std::multimap<std::string, std::string> NamesByFileDigits(const std::vector<std:
   for (const std::string& Name : Names) {
     if (IsHiddenFileOfOthers(Name)) continue;
     Holders.emplace(NameDigits(Name), Name);
-    Holders.emplace(NameDigits(Name + std::string(EncryptedExtension)), Name);
-    if (Name.ends_with(EncryptedExtension)) {
-      Holders.emplace(NameDigits(Name.substr(0, Name.size() - EncryptedExtension.size())), Name);
-    }
+    Holders.emplace(NameDigits(EncryptedName(Name)), Name);
+    if (IsEncryptedName(Name)) Holders.emplace(NameDigits(PlainName(Name)), Name);
   }
   return Holders;
 }
@@ -126,7 +124,7 @@ std::string JoinedPath(const std::string& Path, const std::string& Folder,
   return Folder == "/" ? "/" + Name : Folder + "/" + Name;
 }
 
-int HoldTemporary(int FolderFd, const std::string& Name, int Fd, const FileSystemCalls& Calls) {
+int LockNewTemporary(int FolderFd, const std::string& Name, int Fd, const FileSystemCalls& Calls) {
   if (Calls.Flock(Fd, LOCK_EX | LOCK_NB) != 0) {
     // Another command took the lock: it found the file unlocked and is
     // removing it.

@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 
+#include "FileSystemCalls.h"
+
 namespace quenmire {
 
 // The attribute's name; its value is the length in decimal digits.
@@ -42,5 +44,17 @@ class DecryptedTail {
 // it is not beyond them and every byte past it is zero (that is, only the
 // format's padding is dropped); otherwise all of them.
 std::uint64_t KeptLength(std::optional<std::uint64_t> Recorded, const DecryptedTail& Tail);
+
+// The plain length recorded on the encrypted file open as Fd, if any. A file
+// system without extended attributes, or a value that cannot be read, gives
+// none.
+std::optional<std::uint64_t> RecordedPlainLength(int Fd, const FileSystemCalls& Calls);
+
+// Records the plain length on the encrypted file open as Fd. The attribute
+// only spares the user the format's zero padding after a decryption; where it
+// cannot be stored (no extended attributes there, no room for one), the file
+// is still complete and decrypts by the format's rule, so a failure is not
+// one of the command's.
+void RecordPlainLength(int Fd, std::uint64_t Length, const FileSystemCalls& Calls);
 
 }  // namespace quenmire

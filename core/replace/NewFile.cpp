@@ -71,7 +71,7 @@ int NewFile::Create() {
       // Locked while it is written, so that the sweep of a command that
       // starts meanwhile leaves it alone. Without locks on the file system
       // it is written unlocked (no sweep removes it then).
-      if (HoldTemporary(FolderFd_, Name, Fd_, Calls_) == ENOENT) {
+      if (LockNewTemporary(FolderFd_, Name, Fd_, Calls_) == ENOENT) {
         Calls_.Close(Fd_);  // swept away before the lock was taken
         Fd_ = -1;
         continue;

@@ -1,0 +1,24 @@
+#pragma once
+// The naming step of a rekey: the complete result takes the original's own
+// name.
+
+#include <string>
+
+#include "FileSystemCalls.h"
+#include "NewFile.h"
+#include "OpenedFile.h"
+
+namespace quenmire {
+
+// Gives the complete Result the name of the original File, which it
+// replaces: first a hidden name of its own, written to disk, then, if the
+// original is still unchanged, its descriptor is closed and one rename puts
+// the result over the original's name (one atomic step: the name holds the
+// whole original or the whole result at every instant; over a file still
+// open, a FUSE file system would make it two). Returns 0, -1 when the
+// original changed (the hidden name is removed), or the errno with Step set
+// to what failed.
+int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls,
+                     std::string& Step);
+
+}  // namespace quenmire
