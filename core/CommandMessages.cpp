@@ -119,6 +119,36 @@ CommandResult FailedResult(const std::string& What, int Error, const std::string
               FileErrorTitle);
 }
 
+CommandResult StepFailedResult(const StepFailure& Failure, const std::string& Path) {
+  std::string What;
+  switch (Failure.Step) {
+    case ReplaceStep::None:
+    case ReplaceStep::OriginalChanged: return FileChangedResult(Path);
+    case ReplaceStep::CheckNewFileOwner: What = "Cannot check the owner of the new file"; break;
+    case ReplaceStep::GiveOwner:
+      What = "Cannot give the new file the owner and group of the original";
+      break;
+    case ReplaceStep::ReadAccessList: What = "Cannot read the access list of the original"; break;
+    case ReplaceStep::GiveAccessList:
+      What = "Cannot give the new file the access list of the original";
+      break;
+    case ReplaceStep::SetPermissions: What = "Cannot set the permissions of the new file"; break;
+    case ReplaceStep::CheckPermissions:
+      What = "Cannot check the permissions of the new file";
+      break;
+    case ReplaceStep::SetTimes: What = "Cannot set the modification time of the new file"; break;
+    case ReplaceStep::WriteToDisk: What = "Cannot write the new contents to disk"; break;
+    case ReplaceStep::NameNewFile: What = "Cannot name the new file " + Quoted(Failure.Name); break;
+    case ReplaceStep::WriteFolder:
+      What = "Cannot write the folder " + Quoted(Failure.Name) + " to disk";
+      break;
+    case ReplaceStep::PutInPlace:
+      What = "Cannot put the new file in place of " + Quoted(Failure.Name);
+      break;
+  }
+  return FailedResult(What, Failure.Error, Path);
+}
+
 CommandResult UnremovableResult(const std::string& Path, const std::string& Folder,
                                 UnremovableReason Reason) {
   std::string Why;

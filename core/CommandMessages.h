@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FileCommands.h"
+#include "StepFailure.h"
 
 namespace quenmire {
 
@@ -30,6 +31,8 @@ CommandResult NoCipherResult(const std::string& Path);
 // A failed step: What says what could not be done ("Cannot read \"x\""), Error
 // is the errno; the text adds that the file was left unchanged.
 CommandResult FailedResult(const std::string& What, int Error, const std::string& Path);
+// A step of the replacement that failed (OriginalChanged: the file changed).
+CommandResult StepFailedResult(const StepFailure& Failure, const std::string& Path);
 // Why the original can be seen, before any work, to be impossible to remove
 // or rename (chattr flags, a sticky folder).
 enum class UnremovableReason {

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "CipherStream.h"
+#include "PiecewiseCipher.h"
 #include "FormatFacts.h"
 #include "KeyProbe.h"
 #include "NameOverOriginal.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
 #include "OriginalRemoval.h"
-#include "PieceStream.h"
+#include "PiecePass.h"
 #include "PlainLength.h"
 #include "RekeyPass.h"
 #include "RemovableCheck.h"
@@ -52,20 +52,158 @@ class FullDecryptionScope {
   const std::function<void(bool)>& Switch_;
 };
 
-// The length of the result for a file of Size bytes.
-std::uint64_t ResultLength(CommandKind Kind, std::uint64_t KeyLength, std::uint64_t Size) {
-  if (Kind == CommandKind::Encrypt) return CipherStream::EncryptedLength(KeyLength + Size);
-  return Size - std::min(KeyLength, Size);
+// A command that is done, but whose last change could not be written to
+// disk: Warning tells the user what a system crash may undo.
+CommandResult DoneButNotOnDisk(CommandResult Done, std::string Warning) {
+  Done.Message = std::move(Warning);
+  Done.Title = "File error";
+  return Done;
 }
 
-// Refuses when the folder's file system lacks room for Needed bytes. The
+// A step either lets the command go on (nothing) or ends it with a result.
+using StepEnd = std::optional<CommandResult>;
+
+// One run of the protocol in ReplaceFile.h, a member function per step.
+class Replacement {
+ public:
+  Replacement(const ReplaceRequest& Request, const CommandHooks& Hooks,
+              const FileSystemCalls& Calls)
+      : Request_(Request),
+        Hooks_(Hooks),
+        Calls_(Calls),
+        Path_(Request.Path),
+        Rekeying_(Request.Kind == CommandKind::Rekey),
+        Decrypting_(Request.Kind == CommandKind::Decrypt || Rekeying_),
+        Key_(Request.KeyBytes),
+        NewKey_(Request.NewKeyBytes),
+        File_(Calls) {}
+
+  CommandResult Run();
+
+ private:
+  StepEnd OpenOriginal();
+  void SweepFolder();
+  StepEnd CheckRoom();
+  StepEnd TestKey();
+  StepEnd CreateResult();
+  StepEnd WriteResult();
+  StepEnd SettleLength();
+  StepEnd CompleteAndCheck();
+  CommandResult PutOverOriginal();
+  StepEnd PutBesideOriginal();
+  CommandResult RemoveOriginalDurably();
+
+  // Removes the unfinished result after Failure. When its temporary name
+  // cannot be removed, the failure's message names it so the user can.
+  CommandResult Abandon(CommandResult Failure);
+  const std::string& Folder() const { return File_.Parts().Folder; }
+
+  const ReplaceRequest& Request_;
+  const CommandHooks& Hooks_;
+  const FileSystemCalls& Calls_;
+  const std::string& Path_;
+  const bool Rekeying_;
+  const bool Decrypting_;  // Decrypt, and the first half of a rekey
+  std::string Key_;        // the engine takes a std::string
+  WipeOnExit<std::string> WipeKey_{Key_};
+  std::string NewKey_;
+  WipeOnExit<std::string> WipeNewKey_{NewKey_};
+
+  OpenedFile File_;
+  PathParts Target_;
+  std::uint64_t Size_ = 0;      // of the original, as opened
+  std::uint64_t Expected_ = 0;  // the length the result must have
+  std::optional<clsSerpent> Engine_;
+  // The bytes the cipher takes before the rest of the file: the key when
+  // encrypting (the format puts it first); when decrypting, the first bytes
+  // of the file, read once to test the key and not read again.
+  std::vector<std::uint8_t> Prefix_;
+  WipeOnExit<std::vector<std::uint8_t>> WipePrefix_{Prefix_};
+  std::optional<NewFile> Result_;
+  std::uint64_t Written_ = 0;
+  DecryptedTail Tail_;            // Decrypt: what was decrypted, for the padding
+  std::uint64_t CarriedOver_ = 0;  // rekey: the plain bytes carried over
+};
+
+CommandResult Replacement::Run() {
+  if (auto End = OpenOriginal()) return *End;
+  if (auto End = CheckRoom()) return *End;
+  if (Hooks_.AboutToRead) Hooks_.AboutToRead();
+  try {
+    if (auto End = TestKey()) return *End;
+    if (auto End = CreateResult()) return *End;
+    if (auto End = WriteResult()) return Abandon(*End);
+    if (auto End = SettleLength()) return Abandon(*End);
+    if (auto End = CompleteAndCheck()) return Abandon(*End);
+    if (Rekeying_) return PutOverOriginal();
+    if (auto End = PutBesideOriginal()) return Abandon(*End);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryResult(Path_);
+  } catch (const std::length_error&) {
+    return OutOfMemoryResult(Path_);
+  }
+  return RemoveOriginalDurably();
+}
+
+// Opens the folder and the file in it (held by descriptor from here on),
+// sweeps the folder of what killed commands left, and refuses a result in
+// another folder or an original that could not be removed at the end.
+StepEnd Replacement::OpenOriginal() {
+  OpenedFile::Step FailedStep{};
+  if (const int Error = File_.Open(Path_, FailedStep); Error != 0) {
+    if (FailedStep == OpenedFile::Step::OpenFolder) {
+      return FailedResult("Cannot open the folder " + Quoted(Folder()), Error, Path_);
+    }
+    return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
+  }
+  SweepFolder();
+  Target_ = SplitPath(Request_.TargetPath);
+  if (Target_.Folder != Folder()) {
+    return FailedResult("Cannot move the result to another folder", EXDEV, Path_);
+  }
+  if (const auto Reason = UnremovableOriginal(File_, Calls_)) {
+    return UnremovableResult(Path_, Folder(), *Reason);
+  }
+  return std::nullopt;
+}
+
+// Removes the temporaries of killed commands and puts back the originals
+// they left aside, reporting each by its path. Each look reads the whole
+// folder: the caller may keep to one per folder (a folder whose status
+// cannot be read is looked in).
+void Replacement::SweepFolder() {
+  if (Hooks_.LookForLeftovers) {
+    struct stat Status {};
+    if (Calls_.FStat(File_.FolderFd(), &Status) == 0 && !Hooks_.LookForLeftovers(Status)) return;
+  }
+  const auto Report = [this](const std::function<void(const std::string&)>& Hook) {
+    return [this, &Hook](const std::string& Name) {
+      if (Hook) Hook(JoinedPath(Path_, Folder(), Name));
+    };
+  };
+  RemoveStaleTemporaries(File_.FolderFd(), Calls_, Report(Hooks_.RemovedTemporary),
+                         Report(Hooks_.KeptTemporary));
+  PutBackStaleOriginals(File_.FolderFd(), Calls_, Report(Hooks_.PutBackOriginal),
+                        Report(Hooks_.RemovedTemporary));
+}
+
+// Refuses when the folder's file system lacks room for the result. The
 // original keeps its room meanwhile: both exist until the end.
-std::optional<CommandResult> CheckRoom(int FolderFd, std::uint64_t Needed, const std::string& Path,
-                                       const FileSystemCalls& Calls) {
+StepEnd Replacement::CheckRoom() {
+  Size_ = static_cast<std::uint64_t>(File_.Identity().st_size);
+  const std::uint64_t AfterKey = Size_ - std::min<std::uint64_t>(Key_.size(), Size_);
+  Expected_ = Request_.Kind == CommandKind::Encrypt
+                  ? PiecewiseCipher::EncryptedLength(Key_.size() + Size_)
+                  : AfterKey;
+  // A rekey's result is at most the contents after the old key, under the
+  // new key.
+  const std::uint64_t Needed =
+      Rekeying_ ? PiecewiseCipher::EncryptedLength(NewKey_.size() + AfterKey) : Expected_;
+
   struct statvfs Room {};
-  if (Calls.FStatVfs(FolderFd, &Room) != 0) {
+  if (Calls_.FStatVfs(File_.FolderFd(), &Room) != 0) {
     const int Error = errno;
-    return FailedResult("Cannot find out how much room the disk has", Error, Path);
+    return FailedResult("Cannot find out how much room the disk has", Error, Path_);
   }
   // A file system that gives no sizes (f_blocks 0) cannot be checked.
   if (Room.f_blocks == 0) return std::nullopt;
@@ -78,234 +216,184 @@ std::optional<CommandResult> CheckRoom(int FolderFd, std::uint64_t Needed, const
                                  : FreeUnits * Unit;
   const std::uint64_t NeededOnDisk = Needed / Unit * Unit + (Needed % Unit != 0 ? Unit : 0);
   if (NeededOnDisk <= Free) return std::nullopt;
-  return NoRoomResult(Path, NeededOnDisk, Free);
+  return NoRoomResult(Path_, NeededOnDisk, Free);
 }
 
-// Removes the unfinished new file after a failure. When its temporary name
-// cannot be removed, the failure's message names it so the user can.
-CommandResult Abandon(CommandResult Failure, NewFile& Result, const std::string& Folder) {
-  const std::string Temporary = Result.TemporaryName();
-  if (const int Error = Result.Discard(); Error != 0) {
-    Failure.Message += " The unfinished file " + Quoted(Folder + "/" + Temporary) +
+// Makes the engine and the cipher's prefix; when decrypting, reads the first
+// bytes of the file and refuses a key that does not decrypt them.
+StepEnd Replacement::TestKey() {
+  Engine_.emplace(Hooks_.Display);
+  Engine_->SetWorkers(Hooks_.Workers);
+  if (!Decrypting_) {
+    Prefix_.assign(Key_.begin(), Key_.end());
+    return std::nullopt;
+  }
+  Prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size_)));
+  if (const int Error = ReadExactly(File_.FileFd(), Prefix_.data(), Prefix_.size(), Calls_);
+      Error != 0) {
+    if (Error < 0) return FileChangedResult(Path_);
+    return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
+  }
+  if (!ProbeAccepts(*Engine_, Prefix_, Key_)) return WrongKeyResult();
+  return std::nullopt;
+}
+
+StepEnd Replacement::CreateResult() {
+  Result_.emplace(File_.FolderFd(), Calls_, File_.Parts().Name);
+  if (const int Error = Result_->Create(); Error != 0) {
+    return FailedResult("Cannot create a new file in the folder " + Quoted(Folder()), Error,
+                        Path_);
+  }
+  return std::nullopt;
+}
+
+// The cipher's pass over the rest of the file into the result.
+StepEnd Replacement::WriteResult() {
+  PassEnd End{};
+  int Error = 0;
+  if (Rekeying_) {
+    // The new key's engine reports nothing: the progress is the old one's.
+    clsSerpent NewEngine;
+    NewEngine.SetWorkers(Hooks_.Workers);
+    FullDecryptionScope Scope(Hooks_.SetFullDecryption);
+    const RekeyOutcome Outcome =
+        RekeyPieces(*Engine_, Key_, NewEngine, NewKey_, Prefix_, Size_,
+                    RecordedPlainLength(File_.FileFd(), Calls_), File_.FileFd(), Result_->Fd(),
+                    Request_.ChunkSize, Calls_);
+    End = Outcome.Result;
+    Error = Outcome.Error;
+    Written_ = Outcome.Written;
+    CarriedOver_ = Outcome.Carried;
+    // Known only now: the padding dropped depends on what was decrypted.
+    Expected_ = PiecewiseCipher::EncryptedLength(NewKey_.size() + CarriedOver_);
+  } else {
+    std::optional<FullDecryptionScope> Scope;
+    if (Decrypting_) Scope.emplace(Hooks_.SetFullDecryption);
+    PiecewiseCipher Cipher(*Engine_, Decrypting_, Key_, Decrypting_ ? Size_ : Key_.size() + Size_);
+    const std::size_t Capacity = std::max<std::size_t>(16, Request_.ChunkSize / 16 * 16);
+    End = CipherPieces(Cipher, {Prefix_, Size_ - (Decrypting_ ? Prefix_.size() : 0)},
+                       File_.FileFd(), Result_->Fd(), Capacity, Decrypting_ ? Key_.size() : 0,
+                       Calls_, Written_, Tail_, Error);
+  }
+  switch (End) {
+    case PassEnd::Done: break;
+    case PassEnd::ReadFailed: return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
+    case PassEnd::FileEnded: return FileChangedResult(Path_);
+    case PassEnd::WriteFailed: return FailedResult("Cannot write the new contents", Error, Path_);
+  }
+  if (Written_ != Expected_) return NoCipherResult(Path_);
+  return std::nullopt;
+}
+
+// An encrypted result records the plain length; a decrypted one loses the
+// format's zero padding.
+StepEnd Replacement::SettleLength() {
+  if (Rekeying_) {
+    RecordPlainLength(Result_->Fd(), CarriedOver_, Calls_);
+  } else if (!Decrypting_) {
+    RecordPlainLength(Result_->Fd(), Size_, Calls_);
+  } else if (const std::uint64_t Kept =
+                 KeptLength(RecordedPlainLength(File_.FileFd(), Calls_), Tail_);
+             Kept < Written_) {
+    // Only the format's zero padding goes: the recorded length was checked
+    // against what was decrypted.
+    if (Calls_.FTruncate(Result_->Fd(), static_cast<off_t>(Kept)) != 0) {
+      const int Error = errno;
+      return FailedResult("Cannot write the new contents", Error, Path_);
+    }
+  }
+  return std::nullopt;
+}
+
+// Gives the result the original's owner, access and times and writes it to
+// disk; a file that changed meanwhile gives a stale result, which gets no
+// name.
+StepEnd Replacement::CompleteAndCheck() {
+  if (const StepFailure Failure = Result_->Complete(File_.Identity(), File_.FileFd());
+      Failure.Failed()) {
+    return StepFailedResult(Failure, Path_);
+  }
+  if (!File_.Unchanged()) return FileChangedResult(Path_);
+  return std::nullopt;
+}
+
+// Rekey: the result takes the original's name in one rename.
+CommandResult Replacement::PutOverOriginal() {
+  if (const StepFailure Failure = NameOverOriginal(*Result_, File_, Calls_); Failure.Failed()) {
+    return Abandon(StepFailedResult(Failure, Path_));
+  }
+  if (Calls_.FSync(File_.FolderFd()) != 0) {
+    const int Error = errno;
+    return DoneButNotOnDisk(DoneResult(Request_.Kind, Path_),
+                            Quoted(Path_) + " has its new key, but the change could not be "
+                            "written to disk: " + std::strerror(Error) + ". After a system "
+                            "crash it may have its old key again.");
+  }
+  return DoneResult(Request_.Kind, Path_);
+}
+
+// Encrypt and Decrypt: the result gets its own name beside the original,
+// never over another file.
+StepEnd Replacement::PutBesideOriginal() {
+  if (const StepFailure Failure = Result_->Name(Target_.Name, Request_.TargetPath);
+      Failure.Failed()) {
+    if (Failure.Step == ReplaceStep::NameNewFile && Failure.Error == EEXIST) {
+      return TargetExistsResult(Request_.TargetPath);
+    }
+    return StepFailedResult(Failure, Path_);
+  }
+  return std::nullopt;
+}
+
+// The result is named; that is made durable before the original goes, and
+// the original goes only if it is exactly the file that was read (else the
+// result goes).
+CommandResult Replacement::RemoveOriginalDurably() {
+  const int FolderFd = File_.FolderFd();
+  if (Calls_.FSync(FolderFd) != 0) {
+    const int Error = errno;
+    // Not known to be durable: take the result back, the original is still there.
+    Calls_.UnlinkAt(FolderFd, Target_.Name.c_str());
+    return StepFailedResult({ReplaceStep::WriteFolder, Error, Folder()}, Path_);
+  }
+  const OriginalRemoval Removal = RemoveOriginal(File_, Calls_);
+  if (Removal.Outcome != OriginalRemoval::End::Removed) {
+    CommandResult Both = OriginalNotRemovedResult(Path_, Request_.TargetPath, Removal.Error);
+    if (Removal.Outcome == OriginalRemoval::End::Changed) {
+      Calls_.UnlinkAt(FolderFd, Target_.Name.c_str());
+      Calls_.FSync(FolderFd);
+      Both = FileChangedResult(Path_);
+    }
+    if (!Removal.StrandedAs.empty()) {
+      Both.Message += " The file that stood under its name could not be put back and is now " +
+                      Quoted(Folder() + "/" + Removal.StrandedAs) + ".";
+    }
+    return Both;
+  }
+  if (Calls_.FSync(FolderFd) != 0) {
+    const int Error = errno;
+    return DoneButNotOnDisk(DoneResult(Request_.Kind, Request_.TargetPath),
+                            Quoted(Request_.TargetPath) + " is complete, but the removal of " +
+                                Quoted(Path_) + " could not be written to disk: " +
+                                std::strerror(Error) + ". After a system crash it may be back.");
+  }
+  return DoneResult(Request_.Kind, Request_.TargetPath);
+}
+
+CommandResult Replacement::Abandon(CommandResult Failure) {
+  const std::string Temporary = Result_->TemporaryName();
+  if (const int Error = Result_->Discard(); Error != 0) {
+    Failure.Message += " The unfinished file " + Quoted(Folder() + "/" + Temporary) +
                        " could not be removed: " + std::strerror(Error) + ".";
   }
   return Failure;
-}
-
-// A command that is done, but whose last change could not be written to
-// disk: Warning tells the user what a system crash may undo.
-CommandResult DoneButNotOnDisk(CommandResult Done, std::string Warning) {
-  Done.Message = std::move(Warning);
-  Done.Title = "File error";
-  return Done;
-}
-
-// Each look reads the whole folder: the caller may keep to one per folder.
-// A folder whose status cannot be read is looked in.
-bool ShouldLookForLeftovers(int FolderFd, const CommandHooks& Hooks,
-                            const FileSystemCalls& Calls) {
-  if (!Hooks.LookForLeftovers) return true;
-  struct stat Status {};
-  if (Calls.FStat(FolderFd, &Status) != 0) return true;
-  return Hooks.LookForLeftovers(Status);
 }
 
 }  // namespace
 
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls) {
-  const std::string& Path = Request.Path;
-  const bool Rekeying = Request.Kind == CommandKind::Rekey;
-  const bool Decrypting = Request.Kind == CommandKind::Decrypt || Rekeying;
-  std::string Key(Request.KeyBytes);  // the engine takes a std::string
-  WipeOnExit<std::string> WipeKey(Key);
-  std::string NewKey(Request.NewKeyBytes);
-  WipeOnExit<std::string> WipeNewKey(NewKey);
-
-  OpenedFile File(Calls);
-  OpenedFile::Step FailedStep{};
-  if (const int Error = File.Open(Path, FailedStep); Error != 0) {
-    if (FailedStep == OpenedFile::Step::OpenFolder) {
-      return FailedResult("Cannot open the folder " + Quoted(File.Parts().Folder), Error, Path);
-    }
-    return FailedResult("Cannot read " + Quoted(Path), Error, Path);
-  }
-  const std::string& Folder = File.Parts().Folder;
-  if (ShouldLookForLeftovers(File.FolderFd(), Hooks, Calls)) {
-    RemoveStaleTemporaries(
-        File.FolderFd(), Calls,
-        [&](const std::string& Name) {
-          if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Name));
-        },
-        [&](const std::string& Name) {
-          if (Hooks.KeptTemporary) Hooks.KeptTemporary(JoinedPath(Path, Folder, Name));
-        });
-    PutBackStaleOriginals(
-        File.FolderFd(), Calls,
-        [&](const std::string& Name) {
-          if (Hooks.PutBackOriginal) Hooks.PutBackOriginal(JoinedPath(Path, Folder, Name));
-        },
-        [&](const std::string& Aside) {
-          if (Hooks.RemovedTemporary) Hooks.RemovedTemporary(JoinedPath(Path, Folder, Aside));
-        });
-  }
-  const PathParts Target = SplitPath(Request.TargetPath);
-  if (Target.Folder != Folder) {
-    return FailedResult("Cannot move the result to another folder", EXDEV, Path);
-  }
-  const auto Size = static_cast<std::uint64_t>(File.Identity().st_size);
-  std::uint64_t Expected = ResultLength(Request.Kind, Key.size(), Size);
-  // A rekey's result is at most the contents after the old key, under the new key.
-  const std::uint64_t Room =
-      Rekeying ? CipherStream::EncryptedLength(NewKey.size() + Size - std::min<std::uint64_t>(
-                                                                           Key.size(), Size))
-               : Expected;
-  if (const auto Reason = UnremovableOriginal(File, Calls)) {
-    return UnremovableResult(Path, Folder, *Reason);
-  }
-  if (auto Refusal = CheckRoom(File.FolderFd(), Room, Path, Calls)) return *Refusal;
-
-  if (Hooks.AboutToRead) Hooks.AboutToRead();
-  try {
-    clsSerpent Engine(Hooks.Display);
-    Engine.SetWorkers(Hooks.Workers);
-
-    std::vector<std::uint8_t> Prefix;
-    WipeOnExit<std::vector<std::uint8_t>> WipePrefix(Prefix);
-    if (!Decrypting) {
-      Prefix.assign(Key.begin(), Key.end());
-    } else {
-      Prefix.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size)));
-      if (const int Error = ReadExactly(File.FileFd(), Prefix.data(), Prefix.size(), Calls);
-          Error != 0) {
-        if (Error < 0) return FileChangedResult(Path);
-        return FailedResult("Cannot read " + Quoted(Path), Error, Path);
-      }
-      if (!ProbeAccepts(Engine, Prefix, Key)) return WrongKeyResult();
-    }
-
-    NewFile Result(File.FolderFd(), Calls, File.Parts().Name);
-    if (const int Error = Result.Create(); Error != 0) {
-      return FailedResult("Cannot create a new file in the folder " + Quoted(Folder), Error, Path);
-    }
-
-    std::uint64_t Written = 0;
-    int Error = 0;
-    DecryptedTail Tail;
-    StreamEnd End{};
-    if (Rekeying) {
-      // The new key's stream reports nothing: the progress is the old one's.
-      clsSerpent NewEngine;
-      NewEngine.SetWorkers(Hooks.Workers);
-      FullDecryptionScope Scope(Hooks.SetFullDecryption);
-      const RekeyOutcome Outcome =
-          RekeyPieces(Engine, Key, NewEngine, NewKey, Prefix, Size,
-                      RecordedPlainLength(File.FileFd(), Calls), File.FileFd(), Result.Fd(),
-                      Request.ChunkSize, Calls);
-      End = Outcome.Result;
-      Error = Outcome.Error;
-      Written = Outcome.Written;
-      Expected = CipherStream::EncryptedLength(NewKey.size() + Outcome.Kept);
-      if (End == StreamEnd::Done && Written == Expected) {
-        RecordPlainLength(Result.Fd(), Outcome.Kept, Calls);
-      }
-    } else {
-      std::optional<FullDecryptionScope> Scope;
-      if (Decrypting) Scope.emplace(Hooks.SetFullDecryption);
-      CipherStream Cipher(Engine, Decrypting, Key, Decrypting ? Size : Key.size() + Size);
-      const std::size_t Capacity = std::max<std::size_t>(16, Request.ChunkSize / 16 * 16);
-      End = StreamPieces(Cipher, {Prefix, Size - (Decrypting ? Prefix.size() : 0)}, File.FileFd(),
-                         Result.Fd(), Capacity, Decrypting ? Key.size() : 0, Calls, Written, Tail,
-                         Error);
-    }
-    switch (End) {
-      case StreamEnd::Done: break;
-      case StreamEnd::ReadFailed:
-        return Abandon(FailedResult("Cannot read " + Quoted(Path), Error, Path), Result, Folder);
-      case StreamEnd::FileEnded: return Abandon(FileChangedResult(Path), Result, Folder);
-      case StreamEnd::WriteFailed:
-        return Abandon(FailedResult("Cannot write the new contents", Error, Path), Result, Folder);
-    }
-    if (Written != Expected) return Abandon(NoCipherResult(Path), Result, Folder);
-    if (Rekeying) {
-      // Recorded above, with the length carried over.
-    } else if (!Decrypting) {
-      RecordPlainLength(Result.Fd(), Size, Calls);
-    } else if (const std::uint64_t Kept =
-                   KeptLength(RecordedPlainLength(File.FileFd(), Calls), Tail);
-               Kept < Written) {
-      // Only the format's zero padding goes: the recorded length was checked
-      // against what was decrypted.
-      if (Calls.FTruncate(Result.Fd(), static_cast<off_t>(Kept)) != 0) {
-        const int Failure = errno;
-        return Abandon(FailedResult("Cannot write the new contents", Failure, Path), Result,
-                       Folder);
-      }
-    }
-
-    std::string Step;
-    if (const int Failure = Result.Complete(File.Identity(), File.FileFd(), Step); Failure != 0) {
-      return Abandon(FailedResult(Step, Failure, Path), Result, Folder);
-    }
-    // A file that changed meanwhile gives a stale result: it gets no name.
-    if (!File.Unchanged()) return Abandon(FileChangedResult(Path), Result, Folder);
-    if (Rekeying) {
-      if (const int Failure = NameOverOriginal(Result, File, Calls, Step); Failure != 0) {
-        return Abandon(Failure < 0 ? FileChangedResult(Path) : FailedResult(Step, Failure, Path),
-                       Result, Folder);
-      }
-      if (Calls.FSync(File.FolderFd()) != 0) {
-        const int Failure = errno;
-        return DoneButNotOnDisk(DoneResult(Request.Kind, Path),
-                                Quoted(Path) + " has its new key, but the change could not be "
-                                "written to disk: " + std::strerror(Failure) + ". After a system "
-                                "crash it may have its old key again.");
-      }
-      return DoneResult(Request.Kind, Path);
-    }
-    if (const int Failure = Result.Name(Target.Name, Request.TargetPath, Step); Failure != 0) {
-      return Abandon(Failure == EEXIST ? TargetExistsResult(Request.TargetPath)
-                                       : FailedResult(Step, Failure, Path),
-                     Result, Folder);
-    }
-  } catch (const std::bad_alloc&) {
-    return OutOfMemoryResult(Path);
-  } catch (const std::length_error&) {
-    return OutOfMemoryResult(Path);
-  }
-
-  // The result is named; make that durable before the original goes.
-  const int FolderFd = File.FolderFd();
-  if (Calls.FSync(FolderFd) != 0) {
-    const int Error = errno;
-    // Not known to be durable: take the result back, the original is still there.
-    Calls.UnlinkAt(FolderFd, Target.Name.c_str());
-    return FailedResult("Cannot write the folder " + Quoted(Folder) + " to disk", Error, Path);
-  }
-  // Never delete what was not read: the file goes only if it is exactly the
-  // one that was read, else the result goes.
-  const OriginalRemoval Removal = RemoveOriginal(File, Calls);
-  if (Removal.Outcome != OriginalRemoval::End::Removed) {
-    CommandResult Kept = OriginalNotRemovedResult(Path, Request.TargetPath, Removal.Error);
-    if (Removal.Outcome == OriginalRemoval::End::Changed) {
-      Calls.UnlinkAt(FolderFd, Target.Name.c_str());
-      Calls.FSync(FolderFd);
-      Kept = FileChangedResult(Path);
-    }
-    if (!Removal.KeptAs.empty()) {
-      Kept.Message += " The file that stood under its name could not be put back and is now " +
-                      Quoted(Folder + "/" + Removal.KeptAs) + ".";
-    }
-    return Kept;
-  }
-  if (Calls.FSync(FolderFd) != 0) {
-    const int Error = errno;
-    return DoneButNotOnDisk(DoneResult(Request.Kind, Request.TargetPath),
-                            Quoted(Request.TargetPath) + " is complete, but the removal of " +
-                                Quoted(Path) + " could not be written to disk: " +
-                                std::strerror(Error) + ". After a system crash it may be back.");
-  }
-  return DoneResult(Request.Kind, Request.TargetPath);
+  return Replacement(Request, Hooks, Calls).Run();
 }
 
 }  // namespace quenmire

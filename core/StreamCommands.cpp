@@ -18,13 +18,14 @@
 
 #include "CommandChecks.h"
 #include "FileCommands.h"
+#include "FileCommandsWithCalls.h"
 #include "FileSystemCalls.h"
 #include "FormatFacts.h"
 #include "KeyProbe.h"
 #include "KeySkip.h"
 #include "KeyText.h"
 #include "PaddingHold.h"
-#include "PieceStream.h"
+#include "PiecePass.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
 #include "StreamCommandsWithCalls.h"
@@ -34,8 +35,10 @@ namespace quenmire {
 
 namespace {
 
-// Bytes read and ciphered at a time (a whole number of blocks).
-constexpr std::size_t PieceLength = std::size_t{1} << 20;
+// Bytes read and ciphered at a time: the file commands' (a whole number of
+// blocks).
+constexpr std::size_t PieceLength = DefaultChunkSize;
+static_assert(PieceLength % 16 == 0);
 
 const std::string StandardInput = "standard input";
 const std::string StandardOutput = "standard output";

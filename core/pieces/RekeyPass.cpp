@@ -90,7 +90,7 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
   const std::span<const std::uint8_t> NewKeyBytes(
       reinterpret_cast<const std::uint8_t*>(NewKey.data()), NewKey.size());
   if (const int Error = Encrypter.Add(NewKeyBytes); Error != 0) {
-    Outcome.Result = StreamEnd::WriteFailed;
+    Outcome.Result = PassEnd::WriteFailed;
     Outcome.Error = Error;
     return Outcome;
   }
@@ -109,7 +109,7 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
     Prefix = Prefix.subspan(FromPrefix);
     if (const int Error = ReadExactly(FileFd, In.data() + FromPrefix, Count - FromPrefix, Calls);
         Error != 0) {
-      Outcome.Result = Error < 0 ? StreamEnd::FileEnded : StreamEnd::ReadFailed;
+      Outcome.Result = Error < 0 ? PassEnd::FileEnded : PassEnd::ReadFailed;
       Outcome.Error = Error;
       return Outcome;
     }
@@ -117,17 +117,17 @@ RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent&
     Left -= Count;
     if (const int Error = Contents.Add(OldKeyStart.After(std::span(Plain).first(Made)));
         Error != 0) {
-      Outcome.Result = StreamEnd::WriteFailed;
+      Outcome.Result = PassEnd::WriteFailed;
       Outcome.Error = Error;
       return Outcome;
     }
   }
   if (const int Error = Encrypter.Finish(); Error != 0) {
-    Outcome.Result = StreamEnd::WriteFailed;
+    Outcome.Result = PassEnd::WriteFailed;
     Outcome.Error = Error;
     return Outcome;
   }
-  Outcome.Kept = Contents.Given();
+  Outcome.Carried = Contents.Given();
   Outcome.Written = Encrypter.Written();
   return Outcome;
 }

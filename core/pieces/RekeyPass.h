@@ -10,15 +10,15 @@
 #include <string>
 
 #include "FileSystemCalls.h"
-#include "PieceStream.h"
+#include "PiecePass.h"
 #include "clsSerpent.h"
 
 namespace quenmire {
 
 struct RekeyOutcome {
-  StreamEnd Result = StreamEnd::Done;
+  PassEnd Result = PassEnd::Done;
   int Error = 0;              // errno of a failed read or write
-  std::uint64_t Kept = 0;     // plain bytes carried over
+  std::uint64_t Carried = 0;  // plain bytes carried over
   std::uint64_t Written = 0;  // bytes of the new encrypted file
 };
 

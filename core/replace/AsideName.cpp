@@ -8,9 +8,7 @@ namespace quenmire {
 
 namespace {
 
-constexpr std::string_view AsidePrefix = ".quenmire-";
-constexpr std::string_view AsideSuffix = ".old";
-constexpr std::size_t AsideDigits = 16;
+constexpr std::string_view AsideEnding = ".old";
 
 // FNV-1a, 64 bits: not for secrecy, only to tell names apart.
 std::uint64_t NameHash(std::string_view Name) {
@@ -24,23 +22,25 @@ std::uint64_t NameHash(std::string_view Name) {
 
 }  // namespace
 
+std::string HiddenNameFor(std::string_view FileName, std::string_view Ending) {
+  return HiddenName(NameHash(FileName), Ending);
+}
+
 std::string AsideNameFor(std::string_view Name) {
-  return HiddenName(NameHash(Name), AsideSuffix);
+  return HiddenNameFor(Name, AsideEnding);
+}
+
+std::string RandomAsideName() {
+  return RandomHiddenName(AsideEnding);
 }
 
 std::string NameDigits(std::string_view Name) {
-  return HiddenName(NameHash(Name), "").substr(AsidePrefix.size());
+  return HexDigits(NameHash(Name), 16);
 }
 
 bool IsAsideName(std::string_view Name) {
-  if (Name.size() != AsidePrefix.size() + AsideDigits + AsideSuffix.size() ||
-      !Name.starts_with(AsidePrefix) || !Name.ends_with(AsideSuffix)) {
-    return false;
-  }
-  for (const char Digit : Name.substr(AsidePrefix.size(), AsideDigits)) {
-    if (!((Digit >= '0' && Digit <= '9') || (Digit >= 'a' && Digit <= 'f'))) return false;
-  }
-  return true;
+  const auto Parts = SplitHiddenName(Name);
+  return Parts && Parts->Ending == AsideEnding;
 }
 
 }  // namespace quenmire

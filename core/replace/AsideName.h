@@ -14,8 +14,16 @@ namespace quenmire {
 // The hidden name for the file named Name.
 std::string AsideNameFor(std::string_view Name);
 
+// An aside name with random digits, for when the one for the file is taken:
+// it tells no name, so no later command can put it back.
+std::string RandomAsideName();
+
 // True for exactly the names of that pattern (whatever the digits).
 bool IsAsideName(std::string_view Name);
+
+// The hidden name with the digits of the file named FileName (see
+// NameDigits) and Ending.
+std::string HiddenNameFor(std::string_view FileName, std::string_view Ending);
 
 // The 16 hex digits of the hash of Name that the hidden names made for the
 // file Name carry (its aside name, its temporary names).

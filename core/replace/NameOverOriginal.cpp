@@ -1,31 +1,32 @@
 #include "NameOverOriginal.h"
 
 #include <cerrno>
+#include <string>
 
-#include "CommandMessages.h"
+#include "HiddenName.h"
 #include "TemporaryName.h"
 
 namespace quenmire {
 
-int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls,
-                     std::string& Step) {
+StepFailure NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls) {
   const int FolderFd = File.FolderFd();
   const std::string& Folder = File.Parts().Folder;
   std::string Hidden;
-  int Error = EEXIST;
-  for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
-    Hidden = TemporaryNameFor(File.Parts().Name);
-    Error = Result.Name(Hidden, Folder + "/" + Hidden, Step);
-  }
-  if (Error != 0) return Error;
+  StepFailure Naming;
+  TryFreeNames(
+      Hidden, [&] { return TemporaryNameFor(File.Parts().Name); },
+      [&](const std::string& Name) {
+        Naming = Result.Name(Name, Folder + "/" + Name);
+        return Naming.Error;
+      });
+  if (Naming.Failed()) return Naming;
   // The hidden name must be on disk before it replaces the original: a crash
   // that kept the replacement but lost the naming (on some file systems the
   // hidden name is an empty reservation until then) would leave no file.
   if (Calls.FSync(FolderFd) != 0) {
-    const int Failure = errno;
+    const int Error = errno;
     Calls.UnlinkAt(FolderFd, Hidden.c_str());
-    Step = "Cannot write the folder " + Quoted(Folder) + " to disk";
-    return Failure;
+    return {ReplaceStep::WriteFolder, Error, Folder};
   }
   // The original stays whole under its name until the rename, which puts the
   // complete result there in its place; the hidden name holds nothing that is
@@ -33,16 +34,15 @@ int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& C
   // rename: nothing of the command holds the original when it is replaced.
   if (!File.Unchanged()) {
     Calls.UnlinkAt(FolderFd, Hidden.c_str());
-    return -1;
+    return {ReplaceStep::OriginalChanged, 0, {}};
   }
   File.CloseFile();
   if (Calls.Rename(FolderFd, Hidden.c_str(), File.Parts().Name.c_str()) != 0) {
-    const int Failure = errno;
+    const int Error = errno;
     Calls.UnlinkAt(FolderFd, Hidden.c_str());
-    Step = "Cannot put the new file in place of " + Quoted(File.Parts().Name);
-    return Failure;
+    return {ReplaceStep::PutInPlace, Error, File.Parts().Name};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace quenmire

@@ -2,11 +2,10 @@
 // The naming step of a rekey: the complete result takes the original's own
 // name.
 
-#include <string>
-
 #include "FileSystemCalls.h"
 #include "NewFile.h"
 #include "OpenedFile.h"
+#include "StepFailure.h"
 
 namespace quenmire {
 
@@ -15,10 +14,8 @@ namespace quenmire {
 // original is still unchanged, its descriptor is closed and one rename puts
 // the result over the original's name (one atomic step: the name holds the
 // whole original or the whole result at every instant; over a file still
-// open, a FUSE file system would make it two). Returns 0, -1 when the
-// original changed (the hidden name is removed), or the errno with Step set
-// to what failed.
-int NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls,
-                     std::string& Step);
+// open, a FUSE file system would make it two). Returns what failed, if
+// anything (OriginalChanged: the hidden name is removed).
+StepFailure NameOverOriginal(NewFile& Result, OpenedFile& File, const FileSystemCalls& Calls);
 
 }  // namespace quenmire

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "AccessList.h"
-#include "CommandMessages.h"
+#include "HiddenName.h"
 #include "RenameWithoutReplacing.h"
 #include "SignalCleanup.h"
 #include "StaleTemporaries.h"
@@ -34,9 +34,9 @@ bool CannotKeep(int Error) {
   return Error == ENOSYS || Error == EPERM || Error == EOPNOTSUPP;
 }
 
-const char* const OwnerStep = "Cannot give the new file the owner and group of the original";
-const char* const ModeStep = "Cannot set the permissions of the new file";
-const char* const AclStep = "Cannot give the new file the access list of the original";
+StepFailure Failure(ReplaceStep Step, int Error, std::string Name = {}) {
+  return {Step, Error, std::move(Name)};
+}
 
 }  // namespace
 
@@ -45,12 +45,6 @@ NewFile::NewFile(int FolderFd, const FileSystemCalls& Calls, std::string FileNam
 
 NewFile::~NewFile() {
   if (!Named_) Discard();
-  ReleaseLock();
-}
-
-void NewFile::ReleaseLock() {
-  if (LockFd_ >= 0) ::close(LockFd_);
-  LockFd_ = -1;
 }
 
 int NewFile::Create() {
@@ -61,40 +55,37 @@ int NewFile::Create() {
   // Made and armed with the cleanup signals held back, so that no signal
   // finds the name made but not yet known to the handler.
   CleanupSignalsBlocked Blocked;
-  for (int Attempt = 0; Attempt < 16; ++Attempt) {
-    // A hidden name, so that a file left behind by a crash is no ordinary
-    // file; it names the file it is made from (see StaleTemporaries.h).
-    const std::string Name = TemporaryNameFor(FileName_);
-    Fd_ = Calls_.OpenAt(FolderFd_, Name.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Fd_ >= 0) {
-      // Locked while it is written, so that the sweep of a command that
-      // starts meanwhile leaves it alone. Without locks on the file system
-      // it is written unlocked (no sweep removes it then).
-      if (LockNewTemporary(FolderFd_, Name, Fd_, Calls_) == ENOENT) {
-        Calls_.Close(Fd_);  // swept away before the lock was taken
-        Fd_ = -1;
-        continue;
-      }
-      // A second descriptor keeps the lock after Name closes the file to
-      // see its last write errors, until the name is given or removed.
-      LockFd_ = ::fcntl(Fd_, F_DUPFD_CLOEXEC, 0);
-      TemporaryName_ = Name;
-      ArmSignalCleanup(FolderFd_, Name);
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  std::string Name;
+  const int Error = TryFreeNames(
+      Name,
+      // A hidden name, so that a file left behind by a crash is no ordinary
+      // file; it names the file it is made from (see StaleTemporaries.h).
+      [this] { return TemporaryNameFor(FileName_); },
+      [this](const std::string& Candidate) {
+        Fd_ = Calls_.OpenAt(FolderFd_, Candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (Fd_ < 0) return errno;
+        // Locked while it is written, so that the sweep of a command that
+        // starts meanwhile leaves it alone. Without locks on the file system
+        // it is written unlocked (no sweep removes it then).
+        if (LockNewTemporary(FolderFd_, Candidate, Fd_, Calls_) == ENOENT) {
+          // Swept away before the lock was taken: as good as taken.
+          Calls_.Close(Fd_);
+          Fd_ = -1;
+          return EEXIST;
+        }
+        return 0;
+      });
+  if (Error != 0) return Error;
+  TemporaryName_ = Name;
+  ArmSignalCleanup(FolderFd_, Name);
+  return 0;
 }
 
-int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& Step) {
-  // Each errno is taken before a message is made: making it may allocate,
-  // and an allocation may change errno.
+StepFailure NewFile::Complete(const struct stat& Original, int OriginalFd) {
   struct stat Own {};
   if (const int Error = ErrorOf(Calls_.FStat(Fd_, &Own)); Error != 0) {
-    Step = "Cannot check the owner of the new file";
-    return Error;
+    return Failure(ReplaceStep::CheckNewFileOwner, Error);
   }
   // Only root can give a file away; for anyone else the two agree already
   // (or the group is one of theirs).
@@ -111,8 +102,7 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
     }
   }
   if (OwnerError != 0 && !CannotKeep(OwnerError)) {
-    Step = OwnerStep;
-    return OwnerError;
+    return Failure(ReplaceStep::GiveOwner, OwnerError);
   }
 
   // The original's access ACL; a file without one gives the plain ACL of its
@@ -122,19 +112,16 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   // (the original group's members among them now) no more than that group.
   AccessList Acl;
   if (const int Error = ReadAccessList(OriginalFd, Calls_, Acl); Error != 0) {
-    Step = "Cannot read the access list of the original";
-    return Error;
+    return Failure(ReplaceStep::ReadAccessList, Error);
   }
   if (Acl && !GroupKept) {
     if (const int Error = Acl.NarrowGroupAndOthers(); Error != 0) {
-      Step = AclStep;
-      return Error;
+      return Failure(ReplaceStep::GiveAccessList, Error);
     }
   }
   int AclError = Acl ? ErrorOf(Calls_.AclSetFd(Fd_, Acl.Get())) : 0;
   if (AclError != 0 && !NoAccessLists(AclError)) {
-    Step = AclStep;
-    return AclError;
+    return Failure(ReplaceStep::GiveAccessList, AclError);
   }
   // With the ACL set, the bits it stands for (chmod to them changes nothing
   // on a file system that set them, and sets them where one did not). Without
@@ -152,13 +139,12 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   }
   const int ModeError = ErrorOf(Calls_.FChmod(Fd_, Mode));
   if (ModeError != 0 && !CannotKeep(ModeError)) {
-    Step = ModeStep;
-    return ModeError;
+    return Failure(ReplaceStep::SetPermissions, ModeError);
   }
   if (OwnerError != 0 || ModeError != 0 || AclError != 0) {
-    if (const int Error = CheckNoMoreOpen(Original, Mode, {OwnerError, ModeError, AclError}, Step);
-        Error != 0) {
-      return Error;
+    if (StepFailure Failed = CheckNoMoreOpen(Original, Mode, {OwnerError, ModeError, AclError});
+        Failed.Failed()) {
+      return Failed;
     }
   }
   // Both times, the access time too: exfat-fuse ignores a call that leaves
@@ -166,14 +152,12 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
   // not keep loses nothing and opens nothing.
   const timespec Times[2] = {Original.st_atim, Original.st_mtim};
   if (const int Error = ErrorOf(Calls_.FUtimens(Fd_, Times)); Error != 0 && !CannotKeep(Error)) {
-    Step = "Cannot set the modification time of the new file";
-    return Error;
+    return Failure(ReplaceStep::SetTimes, Error);
   }
   if (const int Error = ErrorOf(Calls_.FSync(Fd_)); Error != 0) {
-    Step = "Cannot write the new contents to disk";
-    return Error;
+    return Failure(ReplaceStep::WriteToDisk, Error);
   }
-  return 0;
+  return {};
 }
 
 // Where the owner, the ACL or the permission bits could not be given, the
@@ -181,16 +165,16 @@ int NewFile::Complete(const struct stat& Original, int OriginalFd, std::string& 
 // out: its bits are among Mode (the original's, or fewer), a group that is
 // not the original's has at most what others had, and no named ACL entry
 // (from a default ACL of the folder) stayed.
-int NewFile::CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unkept& Errors,
-                             std::string& Step) {
+StepFailure NewFile::CheckNoMoreOpen(const struct stat& Original, mode_t Mode,
+                                     const Unkept& Errors) {
   struct stat Now {};
   if (const int Error = ErrorOf(Calls_.FStat(Fd_, &Now)); Error != 0) {
-    Step = "Cannot check the permissions of the new file";
-    return Error;
+    return Failure(ReplaceStep::CheckPermissions, Error);
   }
   if ((Now.st_mode & 0777 & ~Mode) != 0) {
-    Step = Errors.Mode != 0 ? ModeStep : Errors.Acl != 0 ? AclStep : OwnerStep;
-    return Errors.Mode != 0 ? Errors.Mode : Errors.Acl != 0 ? Errors.Acl : Errors.Owner;
+    if (Errors.Mode != 0) return Failure(ReplaceStep::SetPermissions, Errors.Mode);
+    if (Errors.Acl != 0) return Failure(ReplaceStep::GiveAccessList, Errors.Acl);
+    return Failure(ReplaceStep::GiveOwner, Errors.Owner);
   }
   // The result's ACL, if it has one: with an ACL the group bits of the mode
   // are the mask, and the owning group has its own entry.
@@ -199,22 +183,20 @@ int NewFile::CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unk
   // A group that is not the original's gets at most what others had.
   const mode_t GroupBits = Left ? Left.OwningGroupBits() : Now.st_mode & 070;
   if (Now.st_gid != Original.st_gid && (GroupBits & ~((Original.st_mode & 07) << 3)) != 0) {
-    Step = Errors.Owner != 0 ? OwnerStep : Errors.Mode != 0 ? ModeStep : AclStep;
-    return Errors.Owner != 0 ? Errors.Owner : Errors.Mode != 0 ? Errors.Mode : Errors.Acl;
+    if (Errors.Owner != 0) return Failure(ReplaceStep::GiveOwner, Errors.Owner);
+    if (Errors.Mode != 0) return Failure(ReplaceStep::SetPermissions, Errors.Mode);
+    return Failure(ReplaceStep::GiveAccessList, Errors.Acl);
   }
   if (Errors.Acl != 0 && (!AclRead || (Left && Left.HasNamedEntries()))) {
-    Step = AclStep;
-    return Errors.Acl;
+    return Failure(ReplaceStep::GiveAccessList, Errors.Acl);
   }
-  return 0;
+  return {};
 }
 
-int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step) {
-  const std::string NameStep = "Cannot name the new file " + Quoted(TargetPath);
+StepFailure NewFile::Name(const std::string& TargetName, const std::string& TargetPath) {
   if (TemporaryName_.empty()) {
     if (const int Error = LinkUnnamed(TargetName); Error != 0) {
-      Step = NameStep;
-      return Error;
+      return Failure(ReplaceStep::NameNewFile, Error, TargetPath);
     }
     Named_ = true;
     const int Closed = Calls_.Close(Fd_);
@@ -224,43 +206,40 @@ int NewFile::Name(const std::string& TargetName, const std::string& TargetPath, 
       const int Error = errno;
       Calls_.UnlinkAt(FolderFd_, TargetName.c_str());
       Named_ = false;
-      Step = "Cannot write the new contents to disk";
-      return Error;
+      return Failure(ReplaceStep::WriteToDisk, Error);
     }
-    return 0;
+    return {};
   }
 
-  const int Closed = ErrorOf(Calls_.Close(Fd_));
+  // Closed once: a name found taken is tried again with another, the file
+  // already closed.
+  const int Closed = Fd_ >= 0 ? ErrorOf(Calls_.Close(Fd_)) : 0;
   Fd_ = -1;
   if (Closed != 0) {
-    Step = "Cannot write the new contents to disk";
-    return Closed;
+    return Failure(ReplaceStep::WriteToDisk, Closed);
   }
   // Nothing of the command holds the file when its name changes: a FUSE file
   // system hides an open file that a rename or a removal would take from its
-  // name (the link way removes the temporary name). The lock goes with the
-  // last descriptor; a sweep that starts in the two calls before the naming
+  // name (the link way removes the temporary name). The lock went with the
+  // descriptor; a sweep that starts in the two calls before the naming
   // may remove the file, and the naming then fails with nothing lost.
-  ReleaseLock();
   CleanupSignalsBlocked Blocked;
   if (const int Error =
           RenameWithoutReplacing(FolderFd_, TemporaryName_, TargetName, RenameWays::All, Calls_);
       Error != 0) {
-    Step = NameStep;
-    return Error;
+    return Failure(ReplaceStep::NameNewFile, Error, TargetPath);
   }
   DisarmSignalCleanup();
   TemporaryName_.clear();
   Named_ = true;
-  return 0;
+  return {};
 }
 
 int NewFile::Discard() {
   if (Fd_ >= 0) Calls_.Close(Fd_);
   Fd_ = -1;
-  // Closed before the removal, or a FUSE file system would keep the
-  // unfinished file under a hidden name of its own.
-  ReleaseLock();
+  // Closed before the removal (the lock goes with it), or a FUSE file
+  // system would keep the unfinished file under a hidden name of its own.
   if (TemporaryName_.empty()) return 0;
   CleanupSignalsBlocked Blocked;
   const int Error =

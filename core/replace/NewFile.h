@@ -6,18 +6,14 @@
 #include <utility>
 
 #include "FileSystemCalls.h"
+#include "StepFailure.h"
 
 namespace quenmire {
 
-// The file that receives a command's result. It has no name until it is
-// complete: it is created as an unnamed file in the folder (O_TMPFILE) and
-// linked under its name at the end. Where the file system has no unnamed
-// files, it is made under a hidden temporary name instead, which a signal
-// that ends the program removes, and renamed at the end; it is held under an
-// exclusive flock meanwhile, so that a later command can tell the remains of
-// one that was killed (lock free) from a file being written (see
-// StaleTemporaries.h). Its descriptors are all closed before its name is
-// changed or removed.
+// The file that receives a command's result, nameless until it is complete:
+// an unnamed file (O_TMPFILE) linked at the end, or where the file system has
+// none, a locked hidden temporary (see StaleTemporaries.h) renamed at the end.
+// Its descriptor is closed before its name is changed or removed.
 class NewFile {
  public:
   // FileName: the name of the file the result is made from, which a
@@ -42,15 +38,15 @@ class NewFile {
   // it the original's group keeps their own, with no more access for it
   // than others had. Where the file system keeps no owner, ACL, bits or
   // times (ENOSYS, EPERM, EOPNOTSUPP), it goes on without them as long as
-  // the file is no more open than the original. Returns 0 or the errno,
-  // with Step set to what failed.
-  int Complete(const struct stat& Original, int OriginalFd, std::string& Step);
+  // the file is no more open than the original. Returns what failed, if
+  // anything.
+  StepFailure Complete(const struct stat& Original, int OriginalFd);
 
   // Gives the complete file the name TargetName (TargetPath in messages)
   // without replacing anything (EEXIST when the name is taken) and closes
-  // it: a temporary name is renamed by RenameWithoutReplacing. Returns 0 or
-  // the errno, with Step set to what failed.
-  int Name(const std::string& TargetName, const std::string& TargetPath, std::string& Step);
+  // it: a temporary name is renamed by RenameWithoutReplacing. Returns what
+  // failed, if anything (NameNewFile with EEXIST: the name is taken).
+  StepFailure Name(const std::string& TargetName, const std::string& TargetPath);
 
   // Before Name: removes what was made. Returns 0, or the errno when a
   // temporary name could not be removed.
@@ -58,22 +54,18 @@ class NewFile {
 
  private:
   int LinkUnnamed(const std::string& TargetName);
-  // Closes the descriptor that holds the temporary file's lock.
-  void ReleaseLock();
   struct Unkept {  // the errno of each step that could not be done, or 0
     int Owner = 0;
     int Mode = 0;
     int Acl = 0;
   };
-  int CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unkept& Errors,
-                      std::string& Step);
+  StepFailure CheckNoMoreOpen(const struct stat& Original, mode_t Mode, const Unkept& Errors);
 
   int FolderFd_;
   std::string FileName_;
   const FileSystemCalls& Calls_;
   int Fd_ = -1;
   std::string TemporaryName_;
-  int LockFd_ = -1;  // holds the temporary file's lock until it is named or removed
   bool Named_ = false;
 };
 

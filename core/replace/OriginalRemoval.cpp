@@ -15,12 +15,6 @@ namespace quenmire {
 
 namespace {
 
-// The hidden name the original has between the move and its removal. Its
-// own ending: it holds a user's file, never a command's unfinished one.
-std::string RandomAsideName() {
-  return RandomHiddenName(".old");
-}
-
 // The times are left out: a rename sets the change time on most file
 // systems and the modification time on some (fusefat). What they would
 // catch, a write between the last full check and the move, is no different
@@ -68,12 +62,12 @@ OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls) {
   Calls.Flock(File.FileFd(), LOCK_EX | LOCK_NB);
   // First the name that tells the next command where to put the file back
   // should this one end before the removal; a random one if that is taken.
+  const auto MoveAside = [&](const std::string& Aside) {
+    return RenameWithoutReplacing(FolderFd, Name, Aside, RenameWays::WithoutLink, Calls);
+  };
   std::string Aside = AsideNameFor(Name);
-  int Error = RenameWithoutReplacing(FolderFd, Name, Aside, RenameWays::WithoutLink, Calls);
-  for (int Attempt = 0; Attempt < 16 && Error == EEXIST; ++Attempt) {
-    Aside = RandomAsideName();
-    Error = RenameWithoutReplacing(FolderFd, Name, Aside, RenameWays::WithoutLink, Calls);
-  }
+  int Error = MoveAside(Aside);
+  if (Error == EEXIST) Error = TryFreeNames(Aside, RandomAsideName, MoveAside);
   // The name is gone: the file was moved or removed meanwhile.
   if (Error == ENOENT) return Ended(OriginalRemoval::End::Changed);
   if (CannotMove(Error)) return RemoveByName(File, Calls);
@@ -97,7 +91,7 @@ OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls) {
   // Back under its name; the hidden name is this command's own, so the link
   // way is safe here.
   if (RenameWithoutReplacing(FolderFd, Aside, Name, RenameWays::All, Calls) != 0) {
-    Result.KeptAs = Aside;
+    Result.StrandedAs = Aside;
   }
   return Result;
 }

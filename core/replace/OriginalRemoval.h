@@ -19,7 +19,7 @@ struct OriginalRemoval {
   int Error = 0;  // for Failed: the errno
   // Set when the file that stood under the name could not be put back: the
   // hidden name it now has in the folder.
-  std::string KeptAs;
+  std::string StrandedAs;
 };
 
 // Moves the file's name aside to a hidden name without replacing anything

@@ -7,16 +7,15 @@
 #          seam and the engine. It never sees a name.
 # replace/ the safe replacement: itself, format/, the seam and the engine's
 #          signal block. It knows nothing of the cipher, the pieces or the
-#          user's texts, but for the two files listed below, which still
-#          quote names in their steps' texts.
+#          user's texts: its steps say what failed (StepFailure.h) and core/
+#          words it.
 # core/ itself may include every room.
 cmake_minimum_required(VERSION 3.25)
 
 set(Allowed_format "format/*" "core/FileSystemCalls.h" "engine/SecureWipe.h")
 set(Allowed_pieces "pieces/*" "format/*" "core/FileSystemCalls.h" "engine/*")
 set(Allowed_replace "replace/*" "format/*" "core/FileSystemCalls.h" "engine/StopSignals.h")
-set(Crossings "replace/NewFile.cpp:core/CommandMessages.h"
-              "replace/NameOverOriginal.cpp:core/CommandMessages.h")
+set(Crossings "")
 
 set(Problems "")
 foreach(Room format pieces replace)

@@ -12,9 +12,9 @@ namespace quenmire {
 // One pass of the engine over a text that arrives in pieces: the same bytes
 // and the same progress reports as the whole text in one call would give.
 // Every piece but the last is a whole number of blocks.
-class CipherStream {
+class PiecewiseCipher {
  public:
-  CipherStream(clsSerpent& Engine, bool Decrypting, const std::string& Key,
+  PiecewiseCipher(clsSerpent& Engine, bool Decrypting, const std::string& Key,
                std::uint64_t TextLength);
   // Processes Input into Output (room for Input rounded up to whole blocks).
   // Returns the number of bytes written.

@@ -1,8 +1,8 @@
-#include "CipherStream.h"
+#include "PiecewiseCipher.h"
 
 namespace quenmire {
 
-CipherStream::CipherStream(clsSerpent& Engine, bool Decrypting, const std::string& Key,
+PiecewiseCipher::PiecewiseCipher(clsSerpent& Engine, bool Decrypting, const std::string& Key,
                            std::uint64_t TextLength)
     : Engine_(Engine) {
   if (Decrypting) {
@@ -12,12 +12,12 @@ CipherStream::CipherStream(clsSerpent& Engine, bool Decrypting, const std::strin
   }
 }
 
-std::size_t CipherStream::Process(std::span<const std::uint8_t> Input,
+std::size_t PiecewiseCipher::Process(std::span<const std::uint8_t> Input,
                                   std::span<std::uint8_t> Output) {
   return Engine_.StreamPiece(Input, Output);
 }
 
-std::uint64_t CipherStream::EncryptedLength(std::uint64_t Length) {
+std::uint64_t PiecewiseCipher::EncryptedLength(std::uint64_t Length) {
   return clsSerpent::EncryptedLength(Length);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "CipherStream.h"
+#include "PiecewiseCipher.h"
 #include "FileSystemCalls.h"
 #include "PlainLength.h"
 
@@ -27,7 +27,7 @@ struct Source {
   std::uint64_t FileLeft = 0;
 };
 
-enum class StreamEnd { Done, ReadFailed, FileEnded, WriteFailed };
+enum class PassEnd { Done, ReadFailed, FileEnded, WriteFailed };
 
 // Runs the cipher over Input into the new file, one piece of Capacity bytes
 // at a time (a multiple of 16); drops the first Skip bytes of its output
@@ -39,7 +39,7 @@ enum class StreamEnd { Done, ReadFailed, FileEnded, WriteFailed };
 // the cipher's. A text of one piece is done on the calling thread alone, in
 // buffers no larger than it needs. Error is the errno of a failed read or
 // write.
-StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd,
+PassEnd CipherPieces(PiecewiseCipher& Cipher, Source Input, int FileFd, int NewFd,
                        std::size_t Capacity, std::uint64_t Skip, const FileSystemCalls& Calls,
                        std::uint64_t& Written, DecryptedTail& Tail, int& Error);
 

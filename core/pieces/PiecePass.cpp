@@ -1,4 +1,4 @@
-#include "PieceStream.h"
+#include "PiecePass.h"
 
 #include <algorithm>
 #include <array>
@@ -50,14 +50,14 @@ namespace {
 // One buffer pair: the bytes read for a piece and what the cipher made of them.
 struct Piece {
   explicit Piece(std::size_t Size) : In(Size), Out(Size) {}
-  PieceBuffer In, Out;       // wiped when they are handed back, however the stream ends
+  PieceBuffer In, Out;       // wiped when they are handed back, however the pass ends
   std::size_t Used = 0;      // bytes of In that hold the piece
   std::size_t Produced = 0;  // bytes of Out that the cipher filled
 };
 
 // How a step of disk work ended: Done, or the reason and its errno.
 struct DiskStep {
-  StreamEnd End = StreamEnd::Done;
+  PassEnd End = PassEnd::Done;
   int Error = 0;
 };
 
@@ -112,7 +112,7 @@ std::size_t PieceSize(std::uint64_t Total, std::size_t Capacity) {
 
 }  // namespace
 
-StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd,
+PassEnd CipherPieces(PiecewiseCipher& Cipher, Source Input, int FileFd, int NewFd,
                        std::size_t Capacity, std::uint64_t Skip, const FileSystemCalls& Calls,
                        std::uint64_t& Written, DecryptedTail& Tail, int& Error) {
   const std::uint64_t Total = Input.Prefix.size() + Input.FileLeft;
@@ -136,8 +136,8 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     if (FromFile > 0) {
       if (const int Failure = ReadExactly(FileFd, P.In.Data() + P.Used, FromFile, Calls);
           Failure != 0) {
-        return Failure < 0 ? DiskStep{StreamEnd::FileEnded, 0}
-                           : DiskStep{StreamEnd::ReadFailed, Failure};
+        return Failure < 0 ? DiskStep{PassEnd::FileEnded, 0}
+                           : DiskStep{PassEnd::ReadFailed, Failure};
       }
       P.Used += FromFile;
       Input.FileLeft -= FromFile;
@@ -150,7 +150,7 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     const std::size_t Dropped = KeyStart.Drop(P.Produced);
     if (const int Failure = WriteAll(NewFd, P.Out.Data() + Dropped, P.Produced - Dropped, Calls);
         Failure != 0) {
-      return DiskStep{StreamEnd::WriteFailed, Failure};
+      return DiskStep{PassEnd::WriteFailed, Failure};
     }
     Tail.Add({P.Out.Data() + Dropped, P.Produced - Dropped});
     Written += P.Produced - Dropped;
@@ -158,11 +158,11 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
   };
   const auto Failed = [&Error](const DiskStep& Step) {
     Error = Step.Error;
-    return Step.End != StreamEnd::Done;
+    return Step.End != PassEnd::Done;
   };
 
   if (const DiskStep First = Fill(Pieces[0]); Failed(First)) return First.End;
-  if (Pieces[0].Used == 0) return StreamEnd::Done;
+  if (Pieces[0].Used == 0) return PassEnd::Done;
   for (std::size_t k = 0;; ++k) {
     Piece& Current = Pieces[k % 2];
     Piece& Other = Pieces[(k + 1) % 2];
@@ -175,7 +175,7 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     if (k > 0 || !Last) {
       Disk.emplace([&, k, Last] {
         if (k > 0) {
-          if (const DiskStep Step = Drain(Other); Step.End != StreamEnd::Done) return Step;
+          if (const DiskStep Step = Drain(Other); Step.End != PassEnd::Done) return Step;
         }
         return Last ? DiskStep{} : Fill(Other);
       });
@@ -186,7 +186,7 @@ StreamEnd StreamPieces(CipherStream& Cipher, Source Input, int FileFd, int NewFd
     }
     if (Last) {
       if (const DiskStep Step = Drain(Current); Failed(Step)) return Step.End;
-      return StreamEnd::Done;
+      return PassEnd::Done;
     }
   }
 }
