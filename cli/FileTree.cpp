@@ -34,7 +34,7 @@ int ReadNames(int Fd, std::vector<std::string>& Names) {
 }
 
 void Walk(int ParentFd, const std::string& Path, const char* Name,
-          bool (*Take)(const std::string& Name), std::vector<TreeEntry>& Entries) {
+          bool (*Take)(std::string_view Name), std::vector<TreeEntry>& Entries) {
   const int Fd = ::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   std::vector<std::string> Names;
   const int Error = Fd < 0 ? errno : ReadNames(Fd, Names);
@@ -76,7 +76,7 @@ bool IsOwnTemporaryName(const std::string& Name) {
   return Name.starts_with(".quenmire-") && Name.ends_with(".tmp");
 }
 
-std::vector<TreeEntry> ListTree(const std::string& Folder, bool (*Take)(const std::string& Name)) {
+std::vector<TreeEntry> ListTree(const std::string& Folder, bool (*Take)(std::string_view Name)) {
   std::vector<TreeEntry> Entries;
   Walk(AT_FDCWD, Folder, Folder.c_str(), Take, Entries);
   return Entries;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenmire {
@@ -16,7 +17,7 @@ struct TreeEntry {
 // followed), other kinds of files and Quenmire's own hidden temporaries.
 // Files that Take refuses are left out silently. A folder that cannot be
 // read is an entry with the reason.
-std::vector<TreeEntry> ListTree(const std::string& Folder, bool (*Take)(const std::string& Name));
+std::vector<TreeEntry> ListTree(const std::string& Folder, bool (*Take)(std::string_view Name));
 
 // Quenmire's own hidden temporary names (".quenmire-" ... ".tmp").
 bool IsOwnTemporaryName(const std::string& Name);

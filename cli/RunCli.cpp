@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,11 +44,7 @@ int UsageError(const std::string& Text) {
   return ExitUsage;
 }
 
-bool IsEncryptedName(const std::string& Name) {
-  return Name.ends_with(EncryptedExtension);
-}
-
-bool IsPlainName(const std::string& Name) {
+bool IsPlainName(std::string_view Name) {
   return !IsEncryptedName(Name);
 }
 

@@ -22,17 +22,30 @@ struct ReplaceRequest {
 };
 
 // Replaces the file at Path by its encrypted or decrypted form under
-// TargetPath, reading, ciphering and writing it piece by piece, so that at
-// every instant the original is intact under its name, or the complete
-// result is under the target name, or both:
-//   1. open the folder, the file in it, and check the folder has room;
-//   2. (decrypt) test the key on the first 40 bytes;
-//   3. write the result to a new file that has no name yet;
-//   4. if the file is unchanged, give the result its name;
-//   5. if what stands under the file's name is still exactly the file that
-//      was read, remove it (RemoveOriginal), else remove the result.
-// A failure or a change of the file before 5 leaves the original alone and
-// removes what was made; a failure to remove the original leaves both.
+// TargetPath (rekey: by its form under the new key, under its own name),
+// piece by piece, so that at every instant the original is intact under its
+// name, or the complete result is under the target name, or both. The steps,
+// in ReplaceFile.cpp's order:
+//   OpenOriginal      open the folder and the file in it (held by descriptor
+//                     from then on); SweepFolder: remove the temporaries of
+//                     killed commands, put back the originals they left
+//                     aside (StaleTemporaries.h, StaleOriginals.h); refuse a
+//                     result in another folder or an unremovable original;
+//   CheckRoom         refuse when the disk lacks room for the result;
+//   TestKey           (decrypt, rekey) decrypt the first 40 bytes, refuse a
+//                     wrong key;
+//   CreateResult      a new file with no name yet (NewFile.h);
+//   WriteResult       the cipher's pass over the file into it;
+//   SettleLength      record the plain length, or drop the padding;
+//   CompleteAndCheck  owner, access, times, fsync; refuse a changed file;
+//   PutOverOriginal   (rekey) a hidden name, then one rename over the
+//                     original (NameOverOriginal.h); done;
+//   PutBesideOriginal the target name, never over another file;
+//   RemoveOriginalDurably  fsync the folder, remove the original only if it
+//                     is exactly the file read (OriginalRemoval.h), fsync.
+// A failure or a change of the file before the naming leaves the original
+// alone and removes what was made; a failure to remove the original leaves
+// both.
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls);
 

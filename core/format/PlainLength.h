@@ -1,13 +1,6 @@
 #pragma once
-// The length of a file's plain contents, kept beside its encrypted form.
-//
-// The encrypted format stores no length: decryption gives the contents
-// followed by the zero bytes that filled the last block. Encrypt therefore
-// records the plain length in an extended attribute of the encrypted file,
-// and Decrypt, when the attribute is there and consistent with what it
-// decrypted, gives back exactly that many bytes. The encrypted bytes are not
-// touched, so a file without the attribute (copied elsewhere, or made by
-// another program) decrypts by the format's own rule.
+// The length of a file's plain contents, kept beside its encrypted form in
+// an extended attribute, and what decryption keeps of its output.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +12,12 @@
 
 namespace quenmire {
 
+// The format stores no length: decryption gives the contents followed by the
+// zero bytes that filled the last block. Encrypt records the plain length in
+// this attribute, and Decrypt, when it is there and agrees with what was
+// decrypted, gives back exactly that many bytes. The encrypted bytes are not
+// touched: a file without it (copied elsewhere, or made by another program)
+// decrypts by the format's own rule.
 // The attribute's name; its value is the length in decimal digits.
 inline constexpr const char* PlainLengthAttribute = "user.quenmire.plain-length";
 

@@ -1,11 +1,6 @@
 #pragma once
-// The memory that holds the pieces of a file while a command works on it.
-// A run over many small files would spend most of its time having the
-// system allocate and zero fresh memory for every file; instead a buffer
-// that is handed back is kept for the next command (the largest few of
-// them, for the whole process). A buffer holds plain contents while it is
-// in use: the bytes it was lent for are wiped when it is handed back, before
-// it is kept or freed, so nothing of a file outlives its command there.
+// The memory that holds the pieces of a file while a command works on it,
+// kept for the next command and wiped whenever it is handed back.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +9,12 @@
 
 namespace quenmire {
 
+// A run over many small files would spend most of its time having the
+// system allocate and zero fresh memory for every file; instead a buffer
+// that is handed back is kept for the next command (the largest few of them,
+// for the whole process). The bytes it was lent for are wiped when it is
+// handed back, before it is kept or freed, so nothing of a file outlives its
+// command there.
 class PieceBuffer {
  public:
   // Size bytes, of a kept buffer where one is large enough, else of a new

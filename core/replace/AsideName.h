@@ -1,16 +1,16 @@
 #pragma once
-// The hidden name a file has between its move aside and its removal, when a
-// command removes the original it has replaced: ".quenmire-" + 16 hex
-// digits + ".old". The digits are a hash of the file's own name, so that
-// the next command can tell which name such a file had, should the command
-// that moved it end before it removed the file (a kill, a crash, a power
-// loss), and put it back.
+// The hidden name a file has between its move aside and its removal
+// (".quenmire-" + 16 hex digits + ".old"), and the hash of a file's name that
+// it and the temporary names carry.
 
 #include <string>
 #include <string_view>
 
 namespace quenmire {
 
+// The digits are a hash of the file's own name, so that the next command can
+// tell which name such a file had, should the command that moved it end
+// before it removed the file (a kill, a crash, a power loss), and put it back.
 // The hidden name for the file named Name.
 std::string AsideNameFor(std::string_view Name);
 

@@ -1,19 +1,7 @@
 #pragma once
-// Where a file system has no unnamed files, the new contents are written
-// under a hidden temporary name. If SIGINT, SIGTERM, SIGHUP or SIGQUIT ends
-// the program meanwhile, the handler installed here removes that name first,
-// so no half-written file (after a Decrypt: plain contents) is left behind.
-// What no handler can catch (SIGKILL, a crash, a power loss) the next
-// command in the folder removes (see StaleTemporaries.h).
-//
-// The signals reach the right thread because the programs block them at the
-// top of main, before any thread starts, so that every thread started during
-// set-up (Qt's) inherits them blocked; the thread that runs commands then
-// accepts them again (AcceptStopSignals), and the threads a command starts
-// are started with them blocked (StopSignalsBlocked). A signal sent to the
-// process therefore goes to the command's thread, and while that thread holds
-// them back (a name made but not yet armed), it waits instead of ending the
-// program through another thread.
+// The handler that removes a command's hidden temporary file when SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT ends the program, so that no half-written file
+// (after a Decrypt: plain contents) is left; StaleTemporaries.h does the rest.
 
 #include <signal.h>
 
@@ -27,6 +15,14 @@ namespace quenmire {
 // be made and armed, or used and disarmed, as one step.
 using CleanupSignalsBlocked = StopSignalsBlocked;
 
+// The signals reach the command's thread: the programs block them at the top
+// of main, before any thread starts, so every thread started during set-up
+// (Qt's) inherits them blocked; the thread that runs commands accepts them
+// again (AcceptStopSignals), and a command's own threads start with them
+// blocked (StopSignalsBlocked). While that thread holds them back (a name made
+// but not yet armed), a signal waits instead of ending the program through
+// another thread.
+//
 // At the top of main, before any thread starts: blocks the stop signals on
 // this thread and so on every thread started from it.
 void BlockStopSignals();

@@ -1,12 +1,6 @@
 #pragma once
-// A command that removes the original it has replaced first moves it to its
-// hidden aside name (see AsideName.h) under the command's lock, checks it,
-// and removes it. A kill, a crash or a power loss between the move and the
-// removal leaves the file under that hidden name with its lock free. It is
-// the user's file (the original, or a save that another program made under
-// the name at that moment), so it is never removed: the next command in the
-// folder puts it back under the name it had, beside the result, as if the
-// command had been stopped just before the removal.
+// The originals that killed commands left under their aside names (see
+// AsideName.h): the next command puts each back under the name it had.
 
 #include <functional>
 #include <string>
@@ -15,6 +9,13 @@
 
 namespace quenmire {
 
+// A command moves the original it replaced to its aside name under its lock,
+// checks it, and removes it; a kill, a crash or a power loss in between
+// leaves it there, lock free. It is the user's file (the original, or a save
+// another program made under the name at that moment), so it is never
+// removed: it goes back beside the result, as if the command had stopped
+// just before the removal.
+//
 // Puts back every file under an aside name in the folder FolderFd whose
 // lock is free, when its name can be told from the folder's other names (a
 // command's result, Name.qnm or Name, stands beside it) and that name is

@@ -1,16 +1,7 @@
 #pragma once
-// What a command that ended without cleaning up left behind: where a file
-// system has no unnamed files, the result is written under a hidden
-// temporary name (see TemporaryName.h) held under an exclusive flock while
-// the command writes it, and a change of key gives its complete result such
-// a name before it replaces the original. A kill, a crash or a power loss
-// leaves that file with its lock free. The next command in the folder
-// removes it when it cannot be the only whole copy of a file: when the name
-// of the file it belongs to, or the name of a result made from that file,
-// holds a whole file. Any other is left where it is and reported: the
-// user's file may be in it alone (a change of key interrupted between its
-// steps on a file system that does not replace a name in one step), and
-// nothing in an older version's name tells which file it belongs to.
+// The hidden temporary files (see TemporaryName.h) that killed commands
+// left: which may go and which must stay, and the lock that tells a
+// temporary in use from a stale one.
 
 #include <functional>
 #include <string>
@@ -24,6 +15,16 @@ namespace quenmire {
 // older versions'.
 bool IsTemporaryName(std::string_view Name);
 
+// A temporary is held under an exclusive flock while a command writes it (a
+// rekey also gives its complete result such a name before it replaces the
+// original); a kill, a crash or a power loss leaves it with its lock free.
+// It is removed only when it cannot be the only whole copy of a file: when
+// the name of the file it belongs to, or of a result made from that file,
+// holds a whole file. Any other stays and is reported: the user's file may
+// be in it alone (a rekey interrupted between its steps on a file system
+// that does not replace a name in one step), and an older version's name
+// tells no file.
+//
 // Looks at every file with a temporary name in the folder FolderFd whose
 // lock it can take: a regular file (links are not followed) that is still
 // the same file under that name once the lock is held. It is closed, then
