@@ -87,7 +87,7 @@ bool IsTemporaryName(std::string_view Name) {
 
 void RemoveStaleTemporaries(int FolderFd, const FileSystemCalls& Calls,
                             const std::function<void(const std::string& Name)>& Removed,
-                            const std::function<void(const std::string& Name)>& Kept) {
+                            const std::function<void(const std::string& Name)>& Left) {
   std::vector<std::string> Names;
   try {
     // A listing that stops early still gives the names read so far.
@@ -109,8 +109,8 @@ void RemoveStaleTemporaries(int FolderFd, const FileSystemCalls& Calls,
       }
       if (FileThere) {
         if (Calls.UnlinkAt(FolderFd, Name.c_str()) == 0 && Removed) Removed(Name);
-      } else if (Kept) {
-        Kept(Name);
+      } else if (Left) {
+        Left(Name);
       }
     }
   } catch (const std::bad_alloc&) {

@@ -29,13 +29,13 @@ bool IsTemporaryName(std::string_view Name);
 // lock it can take: a regular file (links are not followed) that is still
 // the same file under that name once the lock is held. It is closed, then
 // removed when its file is whole in the folder (Removed is called with its
-// name), else left (Kept is called with its name). A file whose lock is held
+// name), else left in place (Left is called with its name). A file whose lock is held
 // (a command running now, in this process or another) is not looked at.
 // Nothing here fails a command: a folder that cannot be read, or a file that
 // cannot be opened, locked or removed, is left as it is.
 void RemoveStaleTemporaries(int FolderFd, const FileSystemCalls& Calls,
                             const std::function<void(const std::string& Name)>& Removed,
-                            const std::function<void(const std::string& Name)>& Kept = {});
+                            const std::function<void(const std::string& Name)>& Left = {});
 
 // The path of Name in Folder, the folder of a command's file Path, written
 // as Path writes it (a bare name for a bare name).
