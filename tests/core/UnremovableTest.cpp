@@ -20,6 +20,7 @@
 
 #include "FileCommandsWithCalls.h"
 #include "support/NettleReference.h"
+#include "support/RunAsUser.h"
 #include "support/TempFolder.h"
 
 namespace quenmire {
@@ -99,27 +100,21 @@ CommandStatus RunAs(uid_t Caller, const std::function<CommandResult()>& Command,
   }
   int Pipe[2];
   if (pipe(Pipe) != 0) return CommandStatus::Failed;
-  const pid_t Child = fork();
-  if (Child == 0) {
+  // The message comes back through the pipe, which is read once the child
+  // is done: it holds a few hundred bytes at most.
+  const int Status = testing::RunAsUser(Caller, 3001, {}, [&] {
     close(Pipe[0]);
-    if (setgroups(0, nullptr) != 0 || setresgid(3001, 3001, 3001) != 0 ||
-        setresuid(Caller, Caller, Caller) != 0) {
-      _exit(100);
-    }
     const CommandResult Result = Command();
-    if (write(Pipe[1], Result.Message.data(), Result.Message.size()) < 0) _exit(101);
-    _exit(static_cast<int>(Result.Status));
-  }
+    if (write(Pipe[1], Result.Message.data(), Result.Message.size()) < 0) return 101;
+    return static_cast<int>(Result.Status);
+  });
   close(Pipe[1]);
   char Buffer[1024];
   ssize_t Got = 0;
   while ((Got = read(Pipe[0], Buffer, sizeof Buffer)) > 0) Message.append(Buffer, Got);
   close(Pipe[0]);
-  int Status = 0;
-  if (Child < 0 || waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status)) {
-    return CommandStatus::Failed;
-  }
-  return static_cast<CommandStatus>(WEXITSTATUS(Status));
+  if (Status < 0) return CommandStatus::Failed;
+  return static_cast<CommandStatus>(Status);
 }
 
 class UnremovableOriginal : public ::testing::TestWithParam<Unremovable> {};
