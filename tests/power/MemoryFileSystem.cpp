@@ -480,16 +480,22 @@ void MemoryFileSystem::Hide(InodeNumber Folder, const std::string& Name, InodeNu
   std::string Hidden(FuseHiddenPrefix);
   for (int Shift = 28; Shift >= 0; Shift -= 4) Hidden += Digits[(NextHidden_ >> Shift) & 0xf];
   ++NextHidden_;
+  ChangeName(Folder, Name, Hidden, " (open)");
+  Hidden_[Number] = {Folder, Hidden};
+}
+
+void MemoryFileSystem::ChangeName(InodeNumber Folder, const std::string& From,
+                                  const std::string& To, const std::string& Note) {
   const timespec Time{++Clock_, 0};
-  Change(Folder, "rename " + Name + " to " + Hidden + " (open)", [Name, Hidden, Time](Inode& Node) {
-    const auto Entry = Node.Entries.find(Name);
+  Change(Folder, "rename " + From + " to " + To + Note, [From, To, Time](Inode& Node) {
+    const auto Entry = Node.Entries.find(From);
+    // Kept without the change that made From: nothing to rename.
     if (Entry == Node.Entries.end()) return;
-    const InodeNumber Moved = Entry->second;
+    const InodeNumber Number = Entry->second;
     Node.Entries.erase(Entry);
-    Node.Entries[Hidden] = Moved;
+    Node.Entries[To] = Number;
     Node.Modified = Node.Changed = Time;
   });
-  Hidden_[Number] = {Folder, Hidden};
 }
 
 int MemoryFileSystem::Flock(int Fd, int Operation) {
@@ -539,16 +545,7 @@ int MemoryFileSystem::Rename(int DirFd, const char* From, const char* To, bool R
     Hide(Folder, ToName, Over->second);
     RecordCrashPoint("renameat's first step, the open target hidden,", false);
   }
-  const timespec Time{++Clock_, 0};
-  Change(Folder, "rename " + FromName + " to " + ToName, [FromName, ToName, Time](Inode& Node) {
-    const auto Entry = Node.Entries.find(FromName);
-    // Kept without the change that made FromName: nothing to rename.
-    if (Entry == Node.Entries.end()) return;
-    const InodeNumber Number = Entry->second;
-    Node.Entries.erase(Entry);
-    Node.Entries[ToName] = Number;
-    Node.Modified = Node.Changed = Time;
-  });
+  ChangeName(Folder, FromName, ToName, "");
   return 0;
 }
 

@@ -144,6 +144,10 @@ class MemoryFileSystem {
   // move of the open file under Name in Folder to a hidden name.
   bool IsOpen(InodeNumber Number) const;
   void Hide(InodeNumber Folder, const std::string& Name, InodeNumber Number);
+  // Moves the entry From of Folder to To, as one change (Note ends its
+  // description).
+  void ChangeName(InodeNumber Folder, const std::string& From, const std::string& To,
+                  const std::string& Note);
 
   Refusals Refuse_;
   mutable std::mutex Mutex_;
