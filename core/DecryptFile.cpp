@@ -8,7 +8,7 @@ namespace quenmire {
 
 CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls,
-                              std::size_t ChunkSize) {
+                              std::size_t PieceLength) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
   if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
@@ -22,7 +22,7 @@ CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
                       .Path = Path,
                       .TargetPath = TargetPath,
                       .KeyBytes = KeyBytes,
-                      .ChunkSize = ChunkSize},
+                      .PieceLength = PieceLength},
                      Hooks, Calls);
 }
 

@@ -8,7 +8,7 @@ namespace quenmire {
 
 CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls,
-                              std::size_t ChunkSize) {
+                              std::size_t PieceLength) {
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
   if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, Key, Calls, KeyBytes)) {
@@ -20,7 +20,7 @@ CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
                       .Path = Path,
                       .TargetPath = TargetPath,
                       .KeyBytes = KeyBytes,
-                      .ChunkSize = ChunkSize},
+                      .PieceLength = PieceLength},
                      Hooks, Calls);
 }
 

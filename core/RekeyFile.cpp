@@ -8,7 +8,7 @@ namespace quenmire {
 
 CommandResult RekeyFileWith(const std::string& Path, const std::string& OldKey,
                             const std::string& NewKey, const CommandHooks& Hooks,
-                            const FileSystemCalls& Calls, std::size_t ChunkSize) {
+                            const FileSystemCalls& Calls, std::size_t PieceLength) {
   std::string OldBytes, NewBytes;
   WipeOnExit<std::string> WipeOld(OldBytes), WipeNew(NewBytes);
   if (auto Refusal = CheckCommandInput(CommandKind::Rekey, Path, OldKey, Calls, OldBytes)) {
@@ -24,7 +24,7 @@ CommandResult RekeyFileWith(const std::string& Path, const std::string& OldKey,
                       .TargetPath = Path,
                       .KeyBytes = OldBytes,
                       .NewKeyBytes = NewBytes,
-                      .ChunkSize = ChunkSize},
+                      .PieceLength = PieceLength},
                      Hooks, Calls);
 }
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "PiecewiseCipher.h"
+#include "DescriptorIo.h"
 #include "FormatFacts.h"
 #include "KeyProbe.h"
 #include "NameOverOriginal.h"
@@ -23,6 +23,8 @@
 #include "OpenedFile.h"
 #include "OriginalRemoval.h"
 #include "PiecePass.h"
+#include "PieceSource.h"
+#include "PiecewiseCipher.h"
 #include "PlainLength.h"
 #include "RekeyPass.h"
 #include "RemovableCheck.h"
@@ -192,13 +194,12 @@ void Replacement::SweepFolder() {
 StepEnd Replacement::CheckRoom() {
   Size_ = static_cast<std::uint64_t>(File_.Identity().st_size);
   const std::uint64_t AfterKey = Size_ - std::min<std::uint64_t>(Key_.size(), Size_);
-  Expected_ = Request_.Kind == CommandKind::Encrypt
-                  ? PiecewiseCipher::EncryptedLength(Key_.size() + Size_)
-                  : AfterKey;
+  Expected_ =
+      Request_.Kind == CommandKind::Encrypt ? EncryptedFileLength(Key_.size(), Size_) : AfterKey;
   // A rekey's result is at most the contents after the old key, under the
   // new key.
   const std::uint64_t Needed =
-      Rekeying_ ? PiecewiseCipher::EncryptedLength(NewKey_.size() + AfterKey) : Expected_;
+      Rekeying_ ? EncryptedFileLength(NewKey_.size(), AfterKey) : Expected_;
 
   struct statvfs Room {};
   if (Calls_.FStatVfs(File_.FolderFd(), &Room) != 0) {
@@ -259,24 +260,38 @@ StepEnd Replacement::WriteResult() {
     const RekeyOutcome Outcome =
         RekeyPieces(*Engine_, Key_, NewEngine, NewKey_, Prefix_, Size_,
                     RecordedPlainLength(File_.FileFd(), Calls_), File_.FileFd(), Result_->Fd(),
-                    Request_.ChunkSize, Calls_);
-    End = Outcome.Result;
+                    Request_.PieceLength, Calls_);
+    End = Outcome.End;
     Error = Outcome.Error;
     Written_ = Outcome.Written;
     CarriedOver_ = Outcome.Carried;
     // Known only now: the padding dropped depends on what was decrypted.
-    Expected_ = PiecewiseCipher::EncryptedLength(NewKey_.size() + CarriedOver_);
+    Expected_ = EncryptedFileLength(NewKey_.size(), CarriedOver_);
   } else {
     std::optional<FullDecryptionScope> Scope;
     if (Decrypting_) Scope.emplace(Hooks_.SetFullDecryption);
-    PiecewiseCipher Cipher(*Engine_, Decrypting_, Key_, Decrypting_ ? Size_ : Key_.size() + Size_);
-    const std::size_t Capacity = std::max<std::size_t>(16, Request_.ChunkSize / 16 * 16);
-    End = CipherPieces(Cipher, {Prefix_, Size_ - (Decrypting_ ? Prefix_.size() : 0)},
-                       File_.FileFd(), Result_->Fd(), Capacity, Decrypting_ ? Key_.size() : 0,
-                       Calls_, Written_, Tail_, Error);
+    // Encrypting, the text is the key followed by the file; decrypting, the file.
+    const std::uint64_t TextLength = Decrypting_ ? Size_ : Key_.size() + Size_;
+    PiecewiseCipher Cipher(*Engine_, Decrypting_, Key_, TextLength);
+    PieceSource Input(Prefix_, File_.FileFd(), TextLength, Calls_);
+    const PassOutcome Pass = CipherPieces(
+        Cipher, Input,
+        [this](std::span<const std::uint8_t> Bytes) {
+          if (const int Failure = WriteAll(Result_->Fd(), Bytes, Calls_); Failure != 0) {
+            return Failure;
+          }
+          Tail_.Add(Bytes);
+          return 0;
+        },
+        {.PieceLength = Request_.PieceLength, .Skip = Decrypting_ ? Key_.size() : 0});
+    End = Pass.End;
+    Error = Pass.Error;
+    Written_ = Pass.Written;
   }
   switch (End) {
-    case PassEnd::Done: break;
+    case PassEnd::Done:
+    case PassEnd::FirstRefused:             // no check of the first piece here
+    case PassEnd::EndedInsideBlock: break;  // whole blocks are not asked for
     case PassEnd::ReadFailed: return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
     case PassEnd::FileEnded: return FileChangedResult(Path_);
     case PassEnd::WriteFailed: return FailedResult("Cannot write the new contents", Error, Path_);

@@ -18,7 +18,7 @@ struct ReplaceRequest {
   // Rekey: the new key; the result replaces the file under its own name
   // (TargetPath is Path).
   std::string_view NewKeyBytes = {};
-  std::size_t ChunkSize = 0;  // bytes read and ciphered at a time
+  std::size_t PieceLength = 0;  // bytes read and ciphered at a time
 };
 
 // Replaces the file at Path by its encrypted or decrypted form under

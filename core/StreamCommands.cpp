@@ -17,15 +17,17 @@
 #include <vector>
 
 #include "CommandChecks.h"
+#include "DescriptorIo.h"
 #include "FileCommands.h"
 #include "FileCommandsWithCalls.h"
 #include "FileSystemCalls.h"
 #include "FormatFacts.h"
 #include "KeyProbe.h"
-#include "KeySkip.h"
 #include "KeyText.h"
 #include "PaddingHold.h"
 #include "PiecePass.h"
+#include "PieceSource.h"
+#include "PiecewiseCipher.h"
 #include "PlainLength.h"
 #include "SecureWipe.h"
 #include "StreamCommandsWithCalls.h"
@@ -35,34 +37,8 @@ namespace quenmire {
 
 namespace {
 
-// Bytes read and ciphered at a time: the file commands' (a whole number of
-// blocks).
-constexpr std::size_t PieceLength = DefaultChunkSize;
-static_assert(PieceLength % 16 == 0);
-
 const std::string StandardInput = "standard input";
 const std::string StandardOutput = "standard output";
-
-// Reads until Count bytes or the end of the input. Returns 0 or the errno.
-int ReadUpTo(int Fd, std::uint8_t* Bytes, std::size_t Count, std::size_t& Got,
-             const FileSystemCalls& Calls) {
-  Got = 0;
-  while (Got < Count) {
-    const ssize_t Done = Calls.Read(Fd, Bytes + Got, Count - Got);
-    if (Done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Done == 0) break;
-    Got += static_cast<std::size_t>(Done);
-  }
-  return 0;
-}
-
-// Standard output is written through the same loop as the commands' files.
-int WriteOut(int Fd, std::span<const std::uint8_t> Bytes, const FileSystemCalls& Calls) {
-  return WriteAll(Fd, Bytes.data(), Bytes.size(), Calls);
-}
 
 CommandResult StreamFailed(const std::string& What, int Error) {
   CommandResult Result = FailedResult(What, Error, "-");
@@ -83,42 +59,43 @@ CommandResult StreamDone(CommandKind Kind) {
   return DoneResult(Kind, "-");
 }
 
+// The sink that writes to the output descriptor.
+PieceSink WriteTo(int OutFd, const FileSystemCalls& Calls) {
+  return [OutFd, &Calls](std::span<const std::uint8_t> Bytes) {
+    return WriteAll(OutFd, Bytes, Calls);
+  };
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& Text) {
+  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
+}
+
+// The codes of CheckFirst's refusals.
+constexpr int WrongKey = 1;
+constexpr int EmptyInput = 2;
+
 CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
                             const std::string& Key, int OutFd, unsigned Workers,
                             const FileSystemCalls& Calls) {
   clsSerpent Engine;
   Engine.SetWorkers(Workers);
-  std::vector<std::uint8_t> Input(
-      static_cast<std::size_t>(std::min<std::uint64_t>(PieceLength, Size)));
-  std::vector<std::uint8_t> Output(Input.size() + 16);
-  WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
-
-  PaddingHold Plain(RecordedPlainLength(Fd, Calls),
-                    [OutFd, &Calls](std::span<const std::uint8_t> Bytes) {
-                      return WriteOut(OutFd, Bytes, Calls);
-                    });
-  std::uint64_t Left = Size;
-  KeySkip KeyStart(Key.size());
-  bool First = true;
-  while (First || Left > 0) {
-    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Input.size(), Left));
-    if (const int Error = ReadExactly(Fd, Input.data(), Count, Calls); Error != 0) {
-      if (Error < 0) return FileChangedResult(Path);
-      return StreamFailed("Cannot read " + Quoted(Path), Error);
-    }
-    if (First) {
-      if (!ProbeAccepts(Engine, std::span(Input).first(Count), Key)) return WrongKeyResult();
-      Engine.BeginDecryptStream(Key, Size);
-      First = false;
-    }
-    std::size_t Written = Engine.StreamPiece(std::span(Input).first(Count), Output);
-    Left -= Count;
-    if (const int Error = Plain.Add(KeyStart.After(std::span(Output).first(Written)));
-        Error != 0) {
-      return StreamFailed("Cannot write to " + StandardOutput, Error);
-    }
+  PaddingHold Plain(RecordedPlainLength(Fd, Calls), WriteTo(OutFd, Calls));
+  PiecewiseCipher Cipher(Engine, true, Key, Size);
+  PieceSource Input({}, Fd, Size, Calls);
+  const PassOutcome Pass = CipherPieces(
+      Cipher, Input, [&Plain](auto Bytes) { return Plain.Add(Bytes); },
+      {.Skip = Key.size(), .CheckFirst = [&Engine, &Key](std::span<const std::uint8_t> First) {
+         return ProbeAccepts(Engine, First, Key) ? 0 : WrongKey;
+       }});
+  switch (Pass.End) {
+    case PassEnd::Done: return StreamDone(CommandKind::Decrypt);
+    case PassEnd::FileEnded: return FileChangedResult(Path);
+    case PassEnd::ReadFailed: return StreamFailed("Cannot read " + Quoted(Path), Pass.Error);
+    case PassEnd::WriteFailed: return StreamFailed("Cannot write to " + StandardOutput, Pass.Error);
+    case PassEnd::FirstRefused:
+    case PassEnd::EndedInsideBlock: break;
   }
-  return StreamDone(CommandKind::Decrypt);
+  return WrongKeyResult();
 }
 
 }  // namespace
@@ -178,39 +155,26 @@ CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
   if (auto Refusal = CheckKeyInput(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
+  PassOutcome Pass;
   try {
     clsSerpent Engine;
     Engine.SetWorkers(Hooks.Workers);
-    std::vector<std::uint8_t> Input(PieceLength);
-    std::vector<std::uint8_t> Output(PieceLength + 16);
-    WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
-    // The text is the key followed by the data. Blocks are ciphered each on
-    // their own, so every piece can be a stream of its own: each full piece
-    // is whole blocks, and only the last one is padded.
-    std::size_t Filled = KeyBytes.size();
-    std::copy(KeyBytes.begin(), KeyBytes.end(), Input.begin());
-    for (;;) {
-      std::size_t Got = 0;
-      if (const int Error =
-              ReadUpTo(InFd, Input.data() + Filled, Input.size() - Filled, Got, Calls);
-          Error != 0) {
-        return StreamFailed("Cannot read " + StandardInput, Error);
-      }
-      Filled += Got;
-      const bool Last = Filled < Input.size();
-      if (Filled > 0) {
-        Engine.BeginEncryptStream(KeyBytes, Filled);
-        const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Filled), Output);
-        if (const int Error = WriteOut(OutFd, std::span(Output).first(Written), Calls);
-            Error != 0) {
-          return StreamFailed("Cannot write to " + StandardOutput, Error);
-        }
-      }
-      if (Last) break;
-      Filled = 0;
-    }
+    // The text is the key followed by the data, of a length not known in
+    // advance: each piece is ciphered on its own, and only the last one is
+    // padded.
+    PiecewiseCipher Cipher(Engine, false, KeyBytes);
+    PieceSource Input(AsBytes(KeyBytes), InFd, std::nullopt, Calls);
+    Pass = CipherPieces(Cipher, Input, WriteTo(OutFd, Calls), {});
   } catch (const std::bad_alloc&) {
     return OutOfMemoryResult(StandardInput);
+  }
+  switch (Pass.End) {
+    case PassEnd::ReadFailed: return StreamFailed("Cannot read " + StandardInput, Pass.Error);
+    case PassEnd::WriteFailed: return StreamFailed("Cannot write to " + StandardOutput, Pass.Error);
+    case PassEnd::Done:
+    case PassEnd::FileEnded:
+    case PassEnd::FirstRefused:
+    case PassEnd::EndedInsideBlock: break;
   }
   return StreamDone(CommandKind::Encrypt);
 }
@@ -220,47 +184,38 @@ CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
   std::string KeyBytes;
   WipeOnExit<std::string> WipeKey(KeyBytes);
   if (auto Refusal = CheckKeyInput(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
+  PassOutcome Pass;
   try {
     clsSerpent Engine;
     Engine.SetWorkers(Hooks.Workers);
-    std::vector<std::uint8_t> Input(PieceLength);
-    std::vector<std::uint8_t> Output(PieceLength);
-    WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
-    KeySkip KeyStart(KeyBytes.size());
-    bool First = true;
-    for (;;) {
-      std::size_t Got = 0;
-      if (const int Error = ReadUpTo(InFd, Input.data(), Input.size(), Got, Calls); Error != 0) {
-        return StreamFailed("Cannot read " + StandardInput, Error);
-      }
-      if (First) {
-        if (Got == 0) {
-          return StreamRefused(
-              "Standard input is empty: there is nothing to decrypt. "
-              "Nothing was written.");
-        }
-        if (!ProbeAccepts(Engine, std::span(Input).first(Got), KeyBytes)) return WrongKeyResult();
-        First = false;
-      }
-      if (Got % 16 != 0) {
-        // An encrypted file is whole blocks: the input was cut short.
-        return StreamRefused(
-            "Standard input ended inside a 16-byte block: it is not a whole "
-            "encrypted file. What came before that block was written.");
-      }
-      if (Got > 0) {
-        Engine.BeginDecryptStream(KeyBytes, Got);
-        const std::size_t Written = Engine.StreamPiece(std::span(Input).first(Got), Output);
-        if (const int Error =
-                WriteOut(OutFd, KeyStart.After(std::span(Output).first(Written)), Calls);
-            Error != 0) {
-          return StreamFailed("Cannot write to " + StandardOutput, Error);
-        }
-      }
-      if (Got < Input.size()) break;
-    }
+    PiecewiseCipher Cipher(Engine, true, KeyBytes);
+    PieceSource Input({}, InFd, std::nullopt, Calls);
+    Pass = CipherPieces(Cipher, Input, WriteTo(OutFd, Calls),
+                        {.Skip = KeyBytes.size(),
+                         .CheckFirst =
+                             [&Engine, &KeyBytes](std::span<const std::uint8_t> First) {
+                               if (First.empty()) return EmptyInput;
+                               return ProbeAccepts(Engine, First, KeyBytes) ? 0 : WrongKey;
+                             },
+                         // An encrypted file is whole blocks: an input that is not was cut short.
+                         .WholeBlocks = true});
   } catch (const std::bad_alloc&) {
     return OutOfMemoryResult(StandardInput);
+  }
+  switch (Pass.End) {
+    case PassEnd::Done:
+    case PassEnd::FileEnded: break;
+    case PassEnd::ReadFailed: return StreamFailed("Cannot read " + StandardInput, Pass.Error);
+    case PassEnd::WriteFailed: return StreamFailed("Cannot write to " + StandardOutput, Pass.Error);
+    case PassEnd::FirstRefused:
+      if (Pass.Error == WrongKey) return WrongKeyResult();
+      return StreamRefused(
+          "Standard input is empty: there is nothing to decrypt. "
+          "Nothing was written.");
+    case PassEnd::EndedInsideBlock:
+      return StreamRefused(
+          "Standard input ended inside a 16-byte block: it is not a whole "
+          "encrypted file. What came before that block was written.");
   }
   return StreamDone(CommandKind::Decrypt);
 }

@@ -3,10 +3,11 @@
 
 #include <stdexcept>
 
+#include "TextLayout.h"
 #include "clsSerpent.h"
 
 std::uint64_t clsSerpent::EncryptedLength(std::uint64_t TextLength) {
-  return TextLength == 0 ? 16 : ((TextLength - 1) / 16) * 16 + 16;
+  return PaddedLength(TextLength);
 }
 
 void clsSerpent::BeginEncryptStream(const std::string& Key, std::uint64_t TextLength) {

@@ -1,10 +1,12 @@
 #pragma once
 // Facts of the encrypted file format that the commands, the window and the
-// command-line program share.
+// command-line program share: its names here, its layout in FileLayout.h.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "FileLayout.h"
 
 namespace quenmire {
 
@@ -26,12 +28,5 @@ inline std::string EncryptedName(std::string_view Plain) {
 inline std::string PlainName(std::string_view Encrypted) {
   return std::string(Encrypted.substr(0, Encrypted.size() - EncryptedExtension.size()));
 }
-
-// The longest key, in characters (one byte each once converted).
-inline constexpr std::size_t MaxKeyLength = 32;
-
-// The key test decrypts this much of an encrypted file: the key lies in its
-// first 32 bytes.
-inline constexpr std::size_t ProbeLength = 40;
 
 }  // namespace quenmire

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -11,39 +9,11 @@
 #include <thread>
 #include <utility>
 
-#include "KeySkip.h"
+#include "FileLayout.h"
 #include "PieceBuffers.h"
 #include "ThreadStart.h"
 
 namespace quenmire {
-
-int ReadExactly(int Fd, std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
-  while (Count > 0) {
-    const ssize_t Got = Calls.Read(Fd, Bytes, Count);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Got == 0) return -1;
-    Bytes += Got;
-    Count -= static_cast<std::size_t>(Got);
-  }
-  return 0;
-}
-
-int WriteAll(int Fd, const std::uint8_t* Bytes, std::size_t Count, const FileSystemCalls& Calls) {
-  while (Count > 0) {
-    const ssize_t Put = Calls.Write(Fd, Bytes, Count);
-    if (Put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (Put == 0) return EIO;
-    Bytes += Put;
-    Count -= static_cast<std::size_t>(Put);
-  }
-  return 0;
-}
 
 namespace {
 
@@ -53,12 +23,6 @@ struct Piece {
   PieceBuffer In, Out;       // wiped when they are handed back, however the pass ends
   std::size_t Used = 0;      // bytes of In that hold the piece
   std::size_t Produced = 0;  // bytes of Out that the cipher filled
-};
-
-// How a step of disk work ended: Done, or the reason and its errno.
-struct DiskStep {
-  PassEnd End = PassEnd::Done;
-  int Error = 0;
 };
 
 // The disk work of one round: on a thread of its own while the cipher works
@@ -102,91 +66,95 @@ class DiskWork {
   std::jthread Thread_;  // last: joined, when the cipher threw, before the rest goes
 };
 
-// The buffer size for pieces of at most Capacity bytes (a multiple of 16)
-// of a text of Total bytes: no more than the text needs, rounded up to
-// whole blocks (one block at least: the encrypted form of an empty text).
-std::size_t PieceSize(std::uint64_t Total, std::size_t Capacity) {
-  if (Total >= Capacity) return Capacity;
-  return std::max<std::size_t>(16, static_cast<std::size_t>((Total + 15) / 16 * 16));
+// The buffer size for pieces of PieceLength bytes (whole blocks) of a text
+// of Total bytes, where that is known: no more than the text needs, rounded
+// up to whole blocks (one block at least: the encrypted form of an empty
+// text).
+std::size_t BufferLength(std::optional<std::uint64_t> Total, std::size_t PieceLength) {
+  if (!Total || *Total >= PieceLength) return PieceLength;
+  return static_cast<std::size_t>(PaddedLength(*Total));
 }
 
 }  // namespace
 
-PassEnd CipherPieces(PiecewiseCipher& Cipher, Source Input, int FileFd, int NewFd,
-                       std::size_t Capacity, std::uint64_t Skip, const FileSystemCalls& Calls,
-                       std::uint64_t& Written, DecryptedTail& Tail, int& Error) {
-  const std::uint64_t Total = Input.Prefix.size() + Input.FileLeft;
-  const std::size_t Size = PieceSize(Total, Capacity);
+PassOutcome CipherPieces(PiecewiseCipher& Cipher, PieceSource& Input, const PieceSink& Output,
+                         const PassPlan& Plan) {
+  const std::size_t Size = BufferLength(
+      Input.Length(), std::max(BlockLength, Plan.PieceLength / BlockLength * BlockLength));
   // A text of one piece needs one pair; the second serves the disk work
   // that overlaps the cipher's.
-  std::array<Piece, 2> Pieces{Piece(Size), Piece(Total > Size ? Size : 0)};
-  Written = 0;
+  std::array<std::optional<Piece>, 2> Pieces;
+  Pieces[0].emplace(Size);
+  PassOutcome Outcome;
 
-  // The next piece of Input into P.In.
-  const auto Fill = [&Input, Size, FileFd, &Calls](Piece& P) {
-    P.Used = 0;
-    while (P.Used < Size && !Input.Prefix.empty()) {
-      const std::size_t Count = std::min(Size - P.Used, Input.Prefix.size());
-      std::memcpy(P.In.Data() + P.Used, Input.Prefix.data(), Count);
-      Input.Prefix = Input.Prefix.subspan(Count);
-      P.Used += Count;
-    }
-    const auto FromFile =
-        static_cast<std::size_t>(std::min<std::uint64_t>(Size - P.Used, Input.FileLeft));
-    if (FromFile > 0) {
-      if (const int Failure = ReadExactly(FileFd, P.In.Data() + P.Used, FromFile, Calls);
-          Failure != 0) {
-        return Failure < 0 ? DiskStep{PassEnd::FileEnded, 0}
-                           : DiskStep{PassEnd::ReadFailed, Failure};
-      }
-      P.Used += FromFile;
-      Input.FileLeft -= FromFile;
-    }
-    return DiskStep{};
-  };
-  // What the cipher made of P into the new file, less what is skipped.
-  KeySkip KeyStart(Skip);
-  const auto Drain = [&KeyStart, &Written, &Tail, NewFd, &Calls](const Piece& P) {
+  const auto Fill = [&Input](Piece& P) { return Input.Fill(P.In.Bytes(), P.Used); };
+  // What the cipher made of P to the sink, less what is skipped.
+  KeySkip KeyStart(Plan.Skip);
+  const auto Drain = [&KeyStart, &Outcome, &Output](const Piece& P) {
     const std::size_t Dropped = KeyStart.Drop(P.Produced);
-    if (const int Failure = WriteAll(NewFd, P.Out.Data() + Dropped, P.Produced - Dropped, Calls);
-        Failure != 0) {
+    const std::span<const std::uint8_t> Bytes(P.Out.Data() + Dropped, P.Produced - Dropped);
+    if (const int Failure = Output(Bytes); Failure != 0) {
       return DiskStep{PassEnd::WriteFailed, Failure};
     }
-    Tail.Add({P.Out.Data() + Dropped, P.Produced - Dropped});
-    Written += P.Produced - Dropped;
+    Outcome.Written += Bytes.size();
     return DiskStep{};
   };
-  const auto Failed = [&Error](const DiskStep& Step) {
-    Error = Step.Error;
+  const auto Ends = [&Outcome](const DiskStep& Step) {
+    Outcome.End = Step.End;
+    Outcome.Error = Step.Error;
     return Step.End != PassEnd::Done;
   };
+  const auto Process = [&Cipher](Piece& P) {
+    P.Produced = Cipher.Process({P.In.Data(), P.Used}, P.Out.Bytes());
+  };
+  const auto Partial = [&Plan](const Piece& P) {
+    return Plan.WholeBlocks && P.Used % BlockLength != 0;
+  };
 
-  if (const DiskStep First = Fill(Pieces[0]); Failed(First)) return First.End;
-  if (Pieces[0].Used == 0) return PassEnd::Done;
+  if (Ends(Fill(*Pieces[0]))) return Outcome;
+  if (Plan.CheckFirst) {
+    if (const int Refusal = Plan.CheckFirst({Pieces[0]->In.Data(), Pieces[0]->Used});
+        Refusal != 0) {
+      return {PassEnd::FirstRefused, Refusal, 0};
+    }
+  }
+  if (Pieces[0]->Used == 0) return Outcome;
+
+  if (!Plan.Overlap) {
+    for (Piece& Current = *Pieces[0];;) {
+      if (Partial(Current)) return {PassEnd::EndedInsideBlock, 0, Outcome.Written};
+      Process(Current);
+      if (Ends(Drain(Current)) || Input.Ended() || Ends(Fill(Current))) return Outcome;
+    }
+  }
   for (std::size_t k = 0;; ++k) {
-    Piece& Current = Pieces[k % 2];
-    Piece& Other = Pieces[(k + 1) % 2];
-    const bool Last = Input.Prefix.empty() && Input.FileLeft == 0;
-    // Other holds the piece before this one (none at first): written while
-    // the cipher works, then Other takes the piece after this one. A text of
-    // one piece has no such work. The disk work is waited for also when the
-    // cipher throws.
+    Piece& Current = *Pieces[k % 2];
+    std::optional<Piece>& Other = Pieces[(k + 1) % 2];
+    const bool Last = Input.Ended();
+    if (!Last && !Other) Other.emplace(Size);
+    if (Partial(Current)) {
+      // The pieces before it still go out.
+      if (k > 0 && Ends(Drain(*Other))) return Outcome;
+      return {PassEnd::EndedInsideBlock, 0, Outcome.Written};
+    }
+    // Other holds the piece before this one (none at first): given to the
+    // sink while the cipher works, then Other takes the piece after this
+    // one. A text of one piece has no such work. The disk work is waited
+    // for also when the cipher throws.
     std::optional<DiskWork> Disk;
     if (k > 0 || !Last) {
       Disk.emplace([&, k, Last] {
         if (k > 0) {
-          if (const DiskStep Step = Drain(Other); Step.End != PassEnd::Done) return Step;
+          if (const DiskStep Step = Drain(*Other); Step.End != PassEnd::Done) return Step;
         }
-        return Last ? DiskStep{} : Fill(Other);
+        return Last ? DiskStep{} : Fill(*Other);
       });
     }
-    Current.Produced = Cipher.Process({Current.In.Data(), Current.Used}, Current.Out.Bytes());
-    if (Disk) {
-      if (const DiskStep Step = Disk->Outcome(); Failed(Step)) return Step.End;
-    }
+    Process(Current);
+    if (Disk && Ends(Disk->Outcome())) return Outcome;
     if (Last) {
-      if (const DiskStep Step = Drain(Current); Failed(Step)) return Step.End;
-      return PassEnd::Done;
+      Ends(Drain(Current));
+      return Outcome;
     }
   }
 }

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "KeySkip.h"
+#include "DescriptorIo.h"
+#include "FileLayout.h"
 #include "PaddingHold.h"
 #include "SecureWipe.h"
 
@@ -21,11 +22,11 @@ namespace {
 // block depends on another), and the last partial block is padded at the end.
 class BlockEncrypter {
  public:
-  BlockEncrypter(clsSerpent& Engine, const std::string& Key, std::size_t Capacity, int Fd,
+  BlockEncrypter(clsSerpent& Engine, const std::string& Key, std::size_t PieceLength, int Fd,
                  const FileSystemCalls& Calls)
       : Engine_(Engine), Key_(Key), Fd_(Fd), Calls_(Calls) {
-    Text_.reserve(Capacity + 16);
-    Out_.resize(Capacity + 16);
+    Text_.reserve(PieceLength + BlockLength);
+    Out_.resize(PieceLength + BlockLength);
   }
   BlockEncrypter(const BlockEncrypter&) = delete;
   BlockEncrypter& operator=(const BlockEncrypter&) = delete;
@@ -55,7 +56,9 @@ class BlockEncrypter {
     if (Count == 0) return 0;
     Engine_.BeginEncryptStream(Key_, Count);
     const std::size_t Made = Engine_.StreamPiece(std::span(Text_).first(Count), Out_);
-    if (const int Error = WriteAll(Fd_, Out_.data(), Made, Calls_); Error != 0) return Error;
+    if (const int Error = WriteAll(Fd_, std::span(Out_).first(Made), Calls_); Error != 0) {
+      return Error;
+    }
     Written_ += Made;
     // The rest (less than a block) moves to the front; what it leaves is wiped.
     const std::size_t Rest = Text_.size() - Count;
@@ -79,51 +82,33 @@ class BlockEncrypter {
 RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent& New,
                          const std::string& NewKey, std::span<const std::uint8_t> Prefix,
                          std::uint64_t Size, std::optional<std::uint64_t> Recorded, int FileFd,
-                         int NewFd, std::size_t Capacity, const FileSystemCalls& Calls) {
+                         int NewFd, std::size_t PieceLength, const FileSystemCalls& Calls) {
   RekeyOutcome Outcome;
-  Capacity = std::max<std::size_t>(16, Capacity / 16 * 16);
-  std::vector<std::uint8_t> In(static_cast<std::size_t>(std::min<std::uint64_t>(Capacity, Size)));
-  std::vector<std::uint8_t> Plain(In.size() + 16);
-  WipeOnExit<std::vector<std::uint8_t>> WipeIn(In), WipePlain(Plain);
-
-  BlockEncrypter Encrypter(New, NewKey, Capacity, NewFd, Calls);
+  PieceLength = std::max(BlockLength, PieceLength / BlockLength * BlockLength);
+  BlockEncrypter Encrypter(New, NewKey, PieceLength, NewFd, Calls);
   const std::span<const std::uint8_t> NewKeyBytes(
       reinterpret_cast<const std::uint8_t*>(NewKey.data()), NewKey.size());
   if (const int Error = Encrypter.Add(NewKeyBytes); Error != 0) {
-    Outcome.Result = PassEnd::WriteFailed;
+    Outcome.End = PassEnd::WriteFailed;
     Outcome.Error = Error;
     return Outcome;
   }
   PaddingHold Contents(
       Recorded, [&Encrypter](std::span<const std::uint8_t> Bytes) { return Encrypter.Add(Bytes); });
 
-  Old.BeginDecryptStream(OldKey, Size);
-  std::uint64_t Left = Size;
-  KeySkip OldKeyStart(OldKey.size());
-  bool First = true;
-  while (First || Left > 0) {
-    First = false;
-    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(In.size(), Left));
-    const std::size_t FromPrefix = std::min(Prefix.size(), Count);
-    std::copy(Prefix.begin(), Prefix.begin() + static_cast<std::ptrdiff_t>(FromPrefix), In.begin());
-    Prefix = Prefix.subspan(FromPrefix);
-    if (const int Error = ReadExactly(FileFd, In.data() + FromPrefix, Count - FromPrefix, Calls);
-        Error != 0) {
-      Outcome.Result = Error < 0 ? PassEnd::FileEnded : PassEnd::ReadFailed;
-      Outcome.Error = Error;
-      return Outcome;
-    }
-    const std::size_t Made = Old.StreamPiece(std::span(In).first(Count), Plain);
-    Left -= Count;
-    if (const int Error = Contents.Add(OldKeyStart.After(std::span(Plain).first(Made)));
-        Error != 0) {
-      Outcome.Result = PassEnd::WriteFailed;
-      Outcome.Error = Error;
-      return Outcome;
-    }
-  }
+  PiecewiseCipher Decrypter(Old, true, OldKey, Size);
+  PieceSource Input(Prefix, FileFd, Size, Calls);
+  // Each piece is read, decrypted and carried over before the next is read:
+  // the sink runs the new key's encryption, which the overlapping disk work
+  // would take off the calling thread.
+  const PassOutcome Pass =
+      CipherPieces(Decrypter, Input, [&Contents](auto Bytes) { return Contents.Add(Bytes); },
+                   {.PieceLength = PieceLength, .Skip = OldKey.size(), .Overlap = false});
+  Outcome.End = Pass.End;
+  Outcome.Error = Pass.Error;
+  if (Pass.End != PassEnd::Done) return Outcome;
   if (const int Error = Encrypter.Finish(); Error != 0) {
-    Outcome.Result = PassEnd::WriteFailed;
+    Outcome.End = PassEnd::WriteFailed;
     Outcome.Error = Error;
     return Outcome;
   }

@@ -16,7 +16,7 @@
 namespace quenmire {
 
 struct RekeyOutcome {
-  PassEnd Result = PassEnd::Done;
+  PassEnd End = PassEnd::Done;
   int Error = 0;              // errno of a failed read or write
   std::uint64_t Carried = 0;  // plain bytes carried over
   std::uint64_t Written = 0;  // bytes of the new encrypted file
@@ -26,10 +26,11 @@ struct RekeyOutcome {
 // it with Old (its stream over Size bytes begun here under OldKey), drops the
 // old key and the format's padding where Recorded says how long the contents
 // are, and writes the key NewKey followed by the contents, encrypted with
-// New, to NewFd. Pieces of Capacity bytes (whole blocks).
+// New, to NewFd. Pieces of PieceLength bytes (whole blocks), each read,
+// decrypted and carried over before the next is read.
 RekeyOutcome RekeyPieces(clsSerpent& Old, const std::string& OldKey, clsSerpent& New,
                          const std::string& NewKey, std::span<const std::uint8_t> Prefix,
                          std::uint64_t Size, std::optional<std::uint64_t> Recorded, int FileFd,
-                         int NewFd, std::size_t Capacity, const FileSystemCalls& Calls);
+                         int NewFd, std::size_t PieceLength, const FileSystemCalls& Calls);
 
 }  // namespace quenmire

@@ -23,8 +23,9 @@ using testing::WriteBytes;
 using testing::ZeroPadding;
 
 const std::string Key = "filter key";  // 10 characters, one byte each
-// The filters read and cipher 1 MiB at a time.
-constexpr std::size_t FilterPiece = std::size_t{1} << 20;
+// The stream commands read and cipher 4 MiB at a time: the lengths below
+// cross that boundary, for every command.
+constexpr std::size_t Piece = std::size_t{4} << 20;
 
 class CliFilter : public ::testing::TestWithParam<std::size_t> {};
 
@@ -53,8 +54,8 @@ TEST_P(CliFilter, EncryptsAndDecryptsStandardInputLikeNettle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CliFilter,
-                         ::testing::Values(0, 1, 6, 16 - 10 + 16, FilterPiece - 10,
-                                           FilterPiece - 10 + 1, FilterPiece, 3 * FilterPiece + 5));
+                         ::testing::Values(0, 1, 6, 16 - 10 + 16, Piece - 10, Piece - 10 + 1, Piece,
+                                           2 * Piece + 5));
 
 struct RefusedInput {
   const char* Name;
@@ -91,6 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "Standard input ended inside a 16-byte block: it is not a whole encrypted "
                      "file. What came before that block was written."}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// An input cut inside a block after several pieces: what came before the
+// piece that holds the cut is written, decrypted, and nothing of that piece.
+TEST(CliFilter, WritesThePiecesBeforeAnInputCutInsideABlock) {
+  TempFolder Folder;
+  const std::string Contents = testing::RandomBytes(2 * Piece + 100, 45);
+  const std::string Whole = ReferenceEncryptedFile(Key, Contents);
+  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "in", Whole.substr(0, Whole.size() - 5));
+  const auto Run = testing::RunCliWithFiles({"decrypt", "--key-file", Folder / "key", "-"},
+                                            Folder / "in", Folder / "out");
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_NE(Run.Err.find("ended inside a 16-byte block"), std::string::npos) << Run.Err;
+  // Two whole pieces of the text, less the key at its start.
+  EXPECT_TRUE(ReadBytes(Folder / "out") == Contents.substr(0, 2 * Piece - Key.size()))
+      << ReadBytes(Folder / "out").size() << " bytes written";
+}
 
 // A wrong key is refused before anything is written.
 TEST(CliFilter, WritesNothingUnderAWrongKey) {
@@ -176,12 +194,14 @@ TEST_P(CliCat, ShowsTheContentsAndLeavesTheFolderAlone) {
   EXPECT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(Key, Contents));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CliCat,
-                         ::testing::Values(CatCase{"Empty", 0, true}, CatCase{"OneByte", 1, true},
-                                           CatCase{"PaddedBlock", 37, true},
-                                           CatCase{"WithoutLength", 37, false},
-                                           CatCase{"SeveralPieces", 2500000, true}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliCat,
+    ::testing::Values(CatCase{"Empty", 0, true}, CatCase{"OneByte", 1, true},
+                      CatCase{"PaddedBlock", 37, true}, CatCase{"WithoutLength", 37, false},
+                      CatCase{"OnePieceExactly", Piece - 10, true},
+                      CatCase{"SeveralPieces", 2 * Piece + 5, true},
+                      CatCase{"SeveralPiecesWithoutLength", Piece + 37, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Several files in a row; a refused one says why and the others still show.
 TEST(CliCat, GoesOnAfterAFileItRefuses) {

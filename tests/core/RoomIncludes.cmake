@@ -1,8 +1,8 @@
 # What each room of core/ may include, checked on every file in it:
 #   cmake -DSOURCE=<project folder> -P RoomIncludes.cmake
 # format/  the format's facts and the length attribute: itself, the
-#          system-call seam (the attribute is read and written through it)
-#          and the engine's wipe.
+#          system-call seam (the attribute is read and written through it),
+#          the engine's wipe and its block layout.
 # pieces/  the cipher over descriptors: itself, format/, the system-call
 #          seam and the engine. It never sees a name.
 # replace/ the safe replacement: itself, format/, the seam and the engine's
@@ -12,7 +12,7 @@
 # core/ itself may include every room.
 cmake_minimum_required(VERSION 3.25)
 
-set(Allowed_format "format/*" "core/FileSystemCalls.h" "engine/SecureWipe.h")
+set(Allowed_format "format/*" "core/FileSystemCalls.h" "engine/SecureWipe.h" "engine/TextLayout.h")
 set(Allowed_pieces "pieces/*" "format/*" "core/FileSystemCalls.h" "engine/*")
 set(Allowed_replace "replace/*" "format/*" "core/FileSystemCalls.h" "engine/StopSignals.h")
 set(Crossings "")
