@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
 
 namespace quenmire {
 
@@ -29,74 +32,144 @@ const char* const Footer =
     "\"-\"), and a message for each file refused or failed on standard error.\n"
     "Exit status: 0 every file done, 1 a file refused or failed, 2 usage error.\n";
 
-// The verbs and their options; the parsed values go to Result.
+// The options, each once: the parser, the checks made before it and the
+// help text are all made from this table. Rows are in the help's order.
+enum class Takes { Nothing, Name, Number };  // Name: a file name, kept from CLI11
+enum OptionId { Help, Version, KeyFile, NewKeyFile, Output, Jobs, Recursive, Quiet, OptionCount };
+
+struct OptionRow {
+  OptionId Id;
+  const char* Long;
+  char Short;  // 0: none
+  Takes Value;
+  const char* ValueName;  // in the help, for an option that takes a value
+  const char* Text;
+};
+
+constexpr OptionRow Options[] = {
+    {Help, "--help", 'h', Takes::Nothing, "", "show this text (after a command: that command's)"},
+    {Version, "--version", 0, Takes::Nothing, "", "show the version"},
+    {KeyFile, "--key-file", 0, Takes::Name, "FILE",
+     "read the key from FILE (its text as UTF-8, one trailing newline removed); \"-\" reads "
+     "standard input"},
+    {NewKeyFile, "--new-key-file", 0, Takes::Name, "FILE",
+     "rekey: read the new key from FILE, as --key-file"},
+    {Output, "--output", 'o', Takes::Name, "FILE",
+     "keygen: create FILE (mode 0600, not an existing one) and write the key in it, for "
+     "--key-file FILE"},
+    {Jobs, "--jobs", 'j', Takes::Number, "N",
+     "use N worker threads, 1 to 4096 (default: all cores)"},
+    {Recursive, "--recursive", 'r', Takes::Nothing, "",
+     "encrypt, decrypt, rekey: every file under each folder given"},
+    {Quiet, "--quiet", 'q', Takes::Nothing, "", "no progress and no names, only errors"},
+};
+static_assert(std::size(Options) == OptionCount);
+
+const OptionRow& Row(OptionId Id) {
+  return Options[Id];
+}
+
+// "-x" for an option's short name.
+std::string ShortName(const OptionRow& Option) {
+  return Option.Short != 0 ? std::string{'-', Option.Short} : std::string();
+}
+
+// An option as the messages name it: "-j/--jobs", "--key-file".
+std::string Called(OptionId Id) {
+  const OptionRow& Option = Row(Id);
+  return Option.Short != 0 ? ShortName(Option) + "/" + Option.Long : std::string(Option.Long);
+}
+
+std::string JobsRefusal() {
+  return Called(Jobs) + " needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
+}
+
+// The commands, each once, in the help's order.
+struct VerbRow {
+  const char* Name;
+  CliAction Action;
+  bool TakesFiles;  // keygen takes none: CheckCombination says so in words
+  const char* Text;
+};
+
+constexpr VerbRow Verbs[] = {
+    {"encrypt", CliAction::Encrypt, true,
+     "encrypt each FILE into FILE.qnm (\"-\": standard input to output)"},
+    {"decrypt", CliAction::Decrypt, true,
+     "decrypt each FILE.qnm into FILE (\"-\": standard input to output)"},
+    {"cat", CliAction::Cat, true,
+     "decrypt each FILE.qnm to standard output, writing nothing to disk"},
+    {"rekey", CliAction::Rekey, true, "give each FILE.qnm a new key, under the same name"},
+    {"keygen", CliAction::Keygen, false,
+     "write a random key of 32 characters to standard output (-o: to a file)"},
+};
+
+// "encrypt, decrypt, cat, rekey or keygen".
+std::string VerbList() {
+  std::string List;
+  for (std::size_t Index = 0; Index < std::size(Verbs); ++Index) {
+    if (Index > 0) List += Index + 1 == std::size(Verbs) ? " or " : ", ";
+    List += Verbs[Index].Name;
+  }
+  return List;
+}
+
+// The parser made from the tables; the parsed values stay here until
+// ParseArguments takes them.
 struct Parser {
   CLI::App App{Description, "quenmire-cli"};
-  CLI::App* Verbs[5] = {};
-  CLI::Option* Help = nullptr;
-  CLI::Option* Version = nullptr;
-  CLI::Option* KeyFile = nullptr;
-  CLI::Option* NewKeyFile = nullptr;
-  CLI::Option* Output = nullptr;
-  CLI::Option* Recursive = nullptr;
-  std::string KeyFileName, NewKeyFileName, OutputName;
-  bool HelpAsked = false, VersionAsked = false;
+  CLI::App* VerbApps[std::size(Verbs)] = {};
+  CLI::Option* Added[OptionCount] = {};
+  bool Flags[OptionCount] = {};
+  std::string Names[OptionCount];
+  unsigned Number = 0;
+  std::vector<std::string> Files;
 
-  explicit Parser(CliArguments& Result) {
+  Parser() {
     App.set_help_flag();
     App.footer(Footer);
     App.require_subcommand(0, 1);
-    Help = App.add_flag("-h,--help", HelpAsked, "show this text (after a command: that command's)");
-    Version = App.add_flag("--version", VersionAsked, "show the version");
-    const struct {
-      const char* Name;
-      const char* Text;
-    } VerbTexts[] = {
-        {"encrypt", "encrypt each FILE into FILE.qnm (\"-\": standard input to output)"},
-        {"decrypt", "decrypt each FILE.qnm into FILE (\"-\": standard input to output)"},
-        {"cat", "decrypt each FILE.qnm to standard output, writing nothing to disk"},
-        {"rekey", "give each FILE.qnm a new key, under the same name"},
-        {"keygen", "write a random key of 32 characters to standard output (-o: to a file)"}};
-    for (int Index = 0; Index < 5; ++Index) {
-      CLI::App* Verb = App.add_subcommand(VerbTexts[Index].Name, VerbTexts[Index].Text);
+    // CLI11 lists the commands apart from the options, whatever the order.
+    for (std::size_t Index = 0; Index < std::size(Verbs); ++Index) {
+      CLI::App* Verb = App.add_subcommand(Verbs[Index].Name, Verbs[Index].Text);
       Verb->fallthrough();
       Verb->set_help_flag();
-      // keygen takes none: CheckCombination says so in words.
-      CLI::Option* Files = Verb->add_option("FILE", Result.Files, "the files (folders with -r)");
-      if (Index < 4) {
-        Files->required();
+      CLI::Option* FileNames = Verb->add_option("FILE", Files, "the files (folders with -r)");
+      if (Verbs[Index].TakesFiles) {
+        FileNames->required();
       } else {
-        Files->group("");  // hidden from keygen's help
+        FileNames->group("");  // hidden from its help
       }
-      Verbs[Index] = Verb;
+      VerbApps[Index] = Verb;
     }
-    KeyFile = App.add_option("--key-file", KeyFileName,
-                             "read the key from FILE (its text as UTF-8, one trailing newline "
-                             "removed); \"-\" reads standard input")
-                  ->type_name("FILE");
-    NewKeyFile = App.add_option("--new-key-file", NewKeyFileName,
-                                "rekey: read the new key from FILE, as --key-file")
-                     ->type_name("FILE");
-    Output = App.add_option("-o,--output", OutputName,
-                            "keygen: create FILE (mode 0600, not an existing one) and write "
-                            "the key in it, for --key-file FILE")
-                 ->type_name("FILE");
-    App.add_option("-j,--jobs", Result.Jobs, "use N worker threads, 1 to 4096 (default: all cores)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, MaxJobs).description(""));
-    Recursive = App.add_flag("-r,--recursive", Result.Recursive,
-                             "encrypt, decrypt, rekey: every file under each folder given");
-    App.add_flag("-q,--quiet", Result.Quiet, "no progress and no names, only errors");
-    // Each option once: a second one is more likely a mistake than a wish.
-    for (CLI::Option* Option : App.get_options()) {
-      Option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    for (const OptionRow& Option : Options) {
+      const std::string Spelling =
+          Option.Short != 0 ? ShortName(Option) + "," + Option.Long : std::string(Option.Long);
+      switch (Option.Value) {
+        case Takes::Nothing:
+          Added[Option.Id] = App.add_flag(Spelling, Flags[Option.Id], Option.Text);
+          break;
+        case Takes::Name:
+          Added[Option.Id] =
+              App.add_option(Spelling, Names[Option.Id], Option.Text)->type_name(Option.ValueName);
+          break;
+        case Takes::Number:
+          Added[Option.Id] = App.add_option(Spelling, Number, Option.Text)
+                                 ->type_name(Option.ValueName)
+                                 ->check(CLI::Range(1u, MaxJobs).description(""));
+          break;
+      }
+      // Each option once: a second one is more likely a mistake than a wish.
+      Added[Option.Id]->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     }
   }
+
+  bool Given(OptionId Id) const { return Added[Id]->count() > 0; }
 };
 
 bool IsVerb(const std::string& Argument) {
-  return Argument == "encrypt" || Argument == "decrypt" || Argument == "cat" ||
-         Argument == "rekey" || Argument == "keygen";
+  return std::any_of(std::begin(Verbs), std::end(Verbs),
+                     [&Argument](const VerbRow& Verb) { return Argument == Verb.Name; });
 }
 
 // An argument that may hold a key after its "=" is shown only up to it.
@@ -115,11 +188,11 @@ std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string
         return "unknown option " + Shown(Argument);
       }
     }
-    return "unknown command: the first word must be encrypt, decrypt, cat, rekey or keygen";
+    return "unknown command: the first word must be " + VerbList();
   }
   if (dynamic_cast<const CLI::ValidationError*>(&Error) != nullptr ||
       dynamic_cast<const CLI::ConversionError*>(&Error) != nullptr) {
-    return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
+    return JobsRefusal();
   }
   std::string Text = Error.what();
   if (dynamic_cast<const CLI::RequiredError*>(&Error) != nullptr &&
@@ -147,57 +220,78 @@ std::string SafeText(const CLI::ParseError& Error, const std::vector<std::string
 std::optional<std::string> CheckCombination(const CliArguments& Result) {
   const bool Filter =
       std::find(Result.Files.begin(), Result.Files.end(), "-") != Result.Files.end();
-  if (Result.KeyFile && Result.KeyFile->empty()) return "--key-file needs a file name";
-  if (Result.NewKeyFile && Result.NewKeyFile->empty()) return "--new-key-file needs a file name";
-  if (Result.NewKeyFile && Result.Action != CliAction::Rekey) {
-    return "--new-key-file goes only with rekey";
+  if (Result.KeyFile && Result.KeyFile->empty()) return Called(KeyFile) + " needs a file name";
+  if (Result.NewKeyFile && Result.NewKeyFile->empty()) {
+    return Called(NewKeyFile) + " needs a file name";
   }
-  if (Result.Output && Result.Output->empty()) return "-o/--output needs a file name";
-  if (Result.Output && Result.Action != CliAction::Keygen) return "-o/--output goes only with keygen";
+  if (Result.NewKeyFile && Result.Action != CliAction::Rekey) {
+    return Called(NewKeyFile) + " goes only with rekey";
+  }
+  if (Result.Output && Result.Output->empty()) return Called(Output) + " needs a file name";
+  if (Result.Output && Result.Action != CliAction::Keygen) {
+    return Called(Output) + " goes only with keygen";
+  }
   if (Result.Action == CliAction::Keygen) {
     if (!Result.Files.empty()) return "keygen takes no file: -o FILE writes the key to FILE";
-    if (Result.KeyFile) return "keygen reads no key: --key-file does not go with it";
-    if (Result.Recursive) return "-r/--recursive does not go with keygen";
+    if (Result.KeyFile) return "keygen reads no key: " + Called(KeyFile) + " does not go with it";
+    if (Result.Recursive) return Called(Recursive) + " does not go with keygen";
     return std::nullopt;
   }
-  if (Result.Recursive && Result.Action == CliAction::Cat)
-    return "-r/--recursive does not go with cat";
+  if (Result.Recursive && Result.Action == CliAction::Cat) {
+    return Called(Recursive) + " does not go with cat";
+  }
   if (Filter) {
     if (Result.Action == CliAction::Rekey) return "rekey takes files, not \"-\"";
     if (Result.Files.size() != 1) return "\"-\" must be the only file";
-    if (Result.Recursive) return "-r/--recursive does not go with \"-\"";
+    if (Result.Recursive) return Called(Recursive) + " does not go with \"-\"";
     if (Result.KeyFile == "-") {
       return "standard input holds the data: give the key with --key-file FILE or on the terminal";
     }
   }
   if (Result.KeyFile == "-" && Result.NewKeyFile == "-") {
-    return "--key-file and --new-key-file cannot both read standard input";
+    return Called(KeyFile) + " and " + Called(NewKeyFile) + " cannot both read standard input";
   }
   return std::nullopt;
 }
 
+// The row of the option Name names ("--jobs", "-j"), if any.
+const OptionRow* Named(const std::string& Name) {
+  for (const OptionRow& Option : Options) {
+    if (Name == Option.Long || (Option.Short != 0 && Name == ShortName(Option))) return &Option;
+  }
+  return nullptr;
+}
+
+// The short name of the option that takes a number (it may end a group of
+// short flags: "-rqj4").
+char NumberShort() {
+  for (const OptionRow& Option : Options) {
+    if (Option.Value == Takes::Number) return Option.Short;
+  }
+  return 0;
+}
+
 // The first argument that looks like an option but names none of ours (a
-// short one must be a group of -h, -r, -q, perhaps ending in -j and its
-// number), if any. CLI11 would take some of them ("-- x") for files.
+// short one must be a group of short flags, perhaps ending in the short
+// option that takes a number, and its number), if any. CLI11 would take some
+// of them ("-- x") for files.
 std::optional<std::string> UnknownOption(const std::vector<std::string>& Arguments) {
-  static const std::vector<std::string> Long = {"--help",     "--version",   "--key-file",
-                                                "--new-key-file", "--jobs", "--recursive",
-                                                "--quiet",    "--output"};
-  static const std::vector<std::string> TakesValue = {"--key-file", "--new-key-file", "--jobs",
-                                                      "-j",         "--output",       "-o"};
+  std::string FlagShorts;
+  for (const OptionRow& Option : Options) {
+    if (Option.Value == Takes::Nothing && Option.Short != 0) FlagShorts += Option.Short;
+  }
   for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
     const std::string& Argument = Arguments[Index];
     if (Argument == "--") return std::nullopt;
     if (Argument.size() < 2 || Argument.front() != '-') continue;
+    const OptionRow* Option = Named(Argument);
     if (Argument.starts_with("--")) {
-      if (std::find(Long.begin(), Long.end(), Shown(Argument)) == Long.end()) return Argument;
-    } else if (Argument != "-o") {
-      const std::string Group = Argument.substr(1, Argument.find('j') - 1);
-      if (Group.find_first_not_of("hrq") != std::string::npos) return Argument;
+      if (Named(Shown(Argument)) == nullptr) return Argument;
+    } else if (Option == nullptr || Option->Value != Takes::Name) {
+      const std::string Group = Argument.substr(1, Argument.find(NumberShort()) - 1);
+      if (Group.find_first_not_of(FlagShorts) != std::string::npos) return Argument;
     }
-    const bool Value =
-        std::find(TakesValue.begin(), TakesValue.end(), Argument) != TakesValue.end();
-    if (Value) ++Index;
+    if (Option != nullptr && Option->Value != Takes::Nothing) ++Index;
   }
   return std::nullopt;
 }
@@ -219,8 +313,9 @@ std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Ar
     if (Name.starts_with("--") && Name.size() + 1 == Argument.size()) {
       return Name + " needs a value";
     }
-    for (const char* Flag : {"--help", "--version", "--recursive", "--quiet", "-h", "-r", "-q"}) {
-      if (Name == Flag) return Name + " takes no value";
+    if (const OptionRow* Option = Named(Name);
+        Option != nullptr && Option->Value == Takes::Nothing) {
+      return Name + " takes no value";
     }
   }
   return std::nullopt;
@@ -233,7 +328,7 @@ std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Ar
 struct SplitArguments {
   std::vector<std::string> ForParser;
   std::vector<std::string> Files;  // every argument standing where a file stands
-  std::vector<std::string> KeyFiles, NewKeyFiles, Outputs;
+  std::vector<std::string> Names[OptionCount];  // of each option that takes a name
 };
 
 // Splits Arguments, which CheckBeforeParsing accepted (every argument that
@@ -263,10 +358,10 @@ std::variant<SplitArguments, std::string> SplitOffNames(const std::vector<std::s
       continue;
     }
     const std::string Name = Shown(Argument);
-    if (Name == "--key-file" || Name == "--new-key-file" || Name == "--output" || Argument == "-o") {
-      std::vector<std::string>& Names = Name == "--key-file"       ? Split.KeyFiles
-                                        : Name == "--new-key-file" ? Split.NewKeyFiles
-                                                                   : Split.Outputs;
+    // An option that takes a name: "--key-file=NAME", "--key-file NAME", "-o NAME".
+    const OptionRow* Option = Named(Name.starts_with("--") ? Name : Argument);
+    if (Option != nullptr && Option->Value == Takes::Name) {
+      std::vector<std::string>& Names = Split.Names[Option->Id];
       if (Name.size() < Argument.size()) {
         Names.push_back(Argument.substr(Name.size() + 1));
         Split.ForParser.push_back(Name + "=" + NamePlaceholder);
@@ -283,15 +378,15 @@ std::variant<SplitArguments, std::string> SplitOffNames(const std::vector<std::s
     Split.ForParser.push_back(Argument);
     // The thread count: "--jobs=N", "--jobs N", "-jN", "-j N" (after flags).
     std::optional<std::string> Count;
-    if (Name == "--jobs") {
+    if (Name == Row(Jobs).Long) {
       if (Name.size() < Argument.size()) {
         Count = Argument.substr(Name.size() + 1);
       } else if (HasNext) {
         Count = Arguments[++Index];
         Split.ForParser.push_back(*Count);
       }
-    } else if (!Argument.starts_with("--") && Argument.find('j') != std::string::npos) {
-      Count = Argument.substr(Argument.find('j') + 1);
+    } else if (!Argument.starts_with("--") && Argument.find(NumberShort()) != std::string::npos) {
+      Count = Argument.substr(Argument.find(NumberShort()) + 1);
       if (Count->empty()) {
         Count.reset();
         if (HasNext) {
@@ -301,7 +396,7 @@ std::variant<SplitArguments, std::string> SplitOffNames(const std::vector<std::s
       }
     }
     if (Count && (Count->empty() || Count->find_first_not_of("0123456789") != std::string::npos)) {
-      return "-j/--jobs needs a whole number of threads from 1 to " + std::to_string(MaxJobs);
+      return JobsRefusal();
     }
   }
   return Split;
@@ -314,8 +409,7 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
   auto Splitting = SplitOffNames(Arguments);
   if (auto* Refusal = std::get_if<std::string>(&Splitting)) return *Refusal;
   const SplitArguments& Split = std::get<SplitArguments>(Splitting);
-  CliArguments Result;
-  Parser Parsed(Result);
+  Parser Parsed;
   // CLI11 takes the arguments last first.
   std::vector<std::string> Reversed(Split.ForParser.rbegin(), Split.ForParser.rend());
   try {
@@ -324,54 +418,57 @@ std::variant<CliArguments, std::string> ParseArguments(const std::vector<std::st
     // A request for help or the version wins over what is missing (the
     // files of "encrypt --help"), not over a wrong value or argument.
     const bool Unknown = dynamic_cast<const CLI::RequiredError*>(&Error) == nullptr;
-    if (!Unknown && std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end() &&
+    if (!Unknown &&
+        std::find(Arguments.begin(), Arguments.end(), Row(Version).Long) != Arguments.end() &&
         std::find(Arguments.begin(), Arguments.end(), "--") == Arguments.end()) {
-      Result = CliArguments{};
-      Result.Action = CliAction::Version;
-      return Result;
+      CliArguments Asked;
+      Asked.Action = CliAction::Version;
+      return Asked;
     }
-    if (!Unknown && std::any_of(Arguments.begin(), Arguments.end(),
-                                [](const std::string& A) { return A == "-h" || A == "--help"; })) {
-      Result = CliArguments{};
-      Result.HelpText = Parsed.App.help();
-      return Result;
+    if (!Unknown && std::any_of(Arguments.begin(), Arguments.end(), [](const std::string& A) {
+          const OptionRow* Option = Named(A);
+          return Option != nullptr && Option->Id == Help;
+        })) {
+      CliArguments Asked;
+      Asked.HelpText = Parsed.App.help();
+      return Asked;
     }
     return SafeText(Error, Arguments, Split.ForParser);
   }
-  CLI::App* Chosen = nullptr;
-  for (int Index = 0; Index < 5; ++Index) {
-    if (Parsed.Verbs[Index]->parsed()) Chosen = Parsed.Verbs[Index];
+  std::optional<std::size_t> Chosen;
+  for (std::size_t Index = 0; Index < std::size(Verbs); ++Index) {
+    if (Parsed.VerbApps[Index]->parsed()) Chosen = Index;
   }
   // Help and the version carry nothing else: what CLI11 read of the files
   // and key files is placeholders.
-  if (Parsed.Help->count() > 0) {
-    CliArguments Help;
-    Help.HelpText = Chosen != nullptr ? Chosen->help() : Parsed.App.help();
-    return Help;
+  if (Parsed.Given(Help)) {
+    CliArguments Asked;
+    Asked.HelpText = Chosen ? Parsed.VerbApps[*Chosen]->help() : Parsed.App.help();
+    return Asked;
   }
-  if (Parsed.Version->count() > 0) {
-    CliArguments Version;
-    Version.Action = CliAction::Version;
-    return Version;
+  if (Parsed.Given(Version)) {
+    CliArguments Asked;
+    Asked.Action = CliAction::Version;
+    return Asked;
   }
   // CLI11 saw a placeholder for each name: the names are the ones kept aside.
-  if (Result.Files.size() != Split.Files.size()) {
+  if (Parsed.Files.size() != Split.Files.size()) {
     return std::string("the files could not be told from the options: put \"--\" before them");
   }
+  CliArguments Result;
   Result.Files = Split.Files;
-  if (Parsed.KeyFile->count() > 0 && !Split.KeyFiles.empty()) Result.KeyFile = Split.KeyFiles.front();
-  if (Parsed.NewKeyFile->count() > 0 && !Split.NewKeyFiles.empty()) {
-    Result.NewKeyFile = Split.NewKeyFiles.front();
-  }
-  if (Parsed.Output->count() > 0 && !Split.Outputs.empty()) Result.Output = Split.Outputs.front();
-  if (Chosen == nullptr) {
-    return std::string("no command given (encrypt, decrypt, cat, rekey or keygen)");
-  }
-  const CliAction Actions[5] = {CliAction::Encrypt, CliAction::Decrypt, CliAction::Cat,
-                                CliAction::Rekey, CliAction::Keygen};
-  for (int Index = 0; Index < 5; ++Index) {
-    if (Parsed.Verbs[Index] == Chosen) Result.Action = Actions[Index];
-  }
+  Result.Jobs = Parsed.Number;
+  Result.Recursive = Parsed.Flags[Recursive];
+  Result.Quiet = Parsed.Flags[Quiet];
+  const auto NameOf = [&Parsed, &Split](OptionId Id) -> std::optional<std::string> {
+    if (!Parsed.Given(Id) || Split.Names[Id].empty()) return std::nullopt;
+    return Split.Names[Id].front();
+  };
+  Result.KeyFile = NameOf(KeyFile);
+  Result.NewKeyFile = NameOf(NewKeyFile);
+  Result.Output = NameOf(Output);
+  if (!Chosen) return "no command given (" + VerbList() + ")";
+  Result.Action = Verbs[*Chosen].Action;
   if (auto Refusal = CheckCombination(Result)) return *Refusal;
   return Result;
 }
