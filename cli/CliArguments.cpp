@@ -327,7 +327,7 @@ std::optional<std::string> CheckBeforeParsing(const std::vector<std::string>& Ar
 // name stands. The names are kept here as they were given, in their order.
 struct SplitArguments {
   std::vector<std::string> ForParser;
-  std::vector<std::string> Files;  // every argument standing where a file stands
+  std::vector<std::string> Files;               // every argument standing where a file stands
   std::vector<std::string> Names[OptionCount];  // of each option that takes a name
 };
 

@@ -123,7 +123,7 @@ class Replacement {
   WipeOnExit<std::vector<std::uint8_t>> WipePrefix_{Prefix_};
   std::optional<NewFile> Result_;
   std::uint64_t Written_ = 0;
-  DecryptedTail Tail_;            // Decrypt: what was decrypted, for the padding
+  DecryptedTail Tail_;             // Decrypt: what was decrypted, for the padding
   std::uint64_t CarriedOver_ = 0;  // rekey: the plain bytes carried over
 };
 
@@ -242,8 +242,7 @@ StepEnd Replacement::TestKey() {
 StepEnd Replacement::CreateResult() {
   Result_.emplace(File_.FolderFd(), Calls_, File_.Parts().Name);
   if (const int Error = Result_->Create(); Error != 0) {
-    return FailedResult("Cannot create a new file in the folder " + Quoted(Folder()), Error,
-                        Path_);
+    return FailedResult("Cannot create a new file in the folder " + Quoted(Folder()), Error, Path_);
   }
   return std::nullopt;
 }
@@ -340,9 +339,12 @@ CommandResult Replacement::PutOverOriginal() {
   if (Calls_.FSync(File_.FolderFd()) != 0) {
     const int Error = errno;
     return DoneButNotOnDisk(DoneResult(Request_.Kind, Path_),
-                            Quoted(Path_) + " has its new key, but the change could not be "
-                            "written to disk: " + std::strerror(Error) + ". After a system "
-                            "crash it may have its old key again.");
+                            Quoted(Path_) +
+                                " has its new key, but the change could not be "
+                                "written to disk: " +
+                                std::strerror(Error) +
+                                ". After a system "
+                                "crash it may have its old key again.");
   }
   return DoneResult(Request_.Kind, Path_);
 }

@@ -16,6 +16,7 @@
 #include "TextColour.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
+#include "WindowTexts.h"
 #include "frmAbout.h"
 
 namespace {
@@ -67,7 +68,7 @@ void frmMain::BuildControls() {
   Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
   Label1 = MakeLabel(Frame1, "Label1", TwipRect(240, 165, 3525, 255), true);
-  Label1->setText(QStringLiteral("Load file..."));
+  Label1->setText(WindowTexts::Text(WindowTexts::LoadFile));
   SetTextColour(Label1, Qt::black);
 
   txtFileName = Place(new FileNameBox(Frame1), "txtFileName", TwipRect(2880, 120, 2415, 195));
@@ -80,10 +81,10 @@ void frmMain::BuildControls() {
   Label4->setWordWrap(true);
 
   lblPassword = MakeLabel(Frame1, "lblPassword", TwipRect(240, 800, 765, 195), true);
-  lblPassword->setText(QStringLiteral("Key:"));
+  lblPassword->setText(WindowTexts::Text(WindowTexts::Key));
 
   Label3 = MakeLabel(Frame1, "Label3", TwipRect(4000, 800, 855, 240), false);
-  Label3->setText(QStringLiteral("See key  "));
+  Label3->setText(WindowTexts::Text(WindowTexts::SeeKey));
   Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
   Check1 = Place(new QCheckBox(Frame1), "Check1", TwipRect(4920, 800, 255, 195));

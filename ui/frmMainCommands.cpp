@@ -11,6 +11,7 @@
 #include "DialogService.h"
 #include "FileNameBox.h"
 #include "SecureWipe.h"
+#include "WindowTexts.h"
 #include "frmMain.h"
 
 using quenmire::CommandResult;
@@ -72,11 +73,11 @@ void frmMain::ShowOutcome(const CommandResult& Result) {
   const QByteArray NewPath = QByteArray::fromStdString(Result.NewPath);
   switch (Result.Status) {
     case CommandStatus::Encrypted:
-      EndDone(NewPath, QColor(128, 0, 0), QStringLiteral("Encrypted file:"));
+      EndDone(NewPath, QColor(128, 0, 0), WindowTexts::Text(WindowTexts::EncryptedFile));
       ShowWarning(Result);
       return;
     case CommandStatus::Decrypted:
-      EndDone(NewPath, QColor(0, 128, 0), QStringLiteral("Decrypted file:"));
+      EndDone(NewPath, QColor(0, 128, 0), WindowTexts::Text(WindowTexts::DecryptedFile));
       ShowWarning(Result);
       return;
     case CommandStatus::NotEncryptedName:

@@ -12,6 +12,7 @@
 #include "FileNameBox.h"
 #include "PathBytes.h"
 #include "StartupArgument.h"
+#include "WindowTexts.h"
 #include "frmMain.h"
 
 namespace {
@@ -29,7 +30,7 @@ QByteArray DraggedFile(const QMimeData* Data) {
 void frmMain::StartWith(const QByteArray& Argument) {
   if (IsBlank(Argument)) return;
   txtFileName->SetPath(Argument);
-  Label1->setText(QStringLiteral("Loaded file:"));
+  Label1->setText(WindowTexts::Text(WindowTexts::LoadedFile));
   SetKeyControlsVisible(true);
   SetEncryptionMenuEnabled(true);
   txtFileName->SetPath(WithoutQuotes(txtFileName->Path()));
@@ -80,7 +81,7 @@ void frmMain::LoadPath(const QByteArray& FullPath, const QString& FileTitle) {
   txtFileName->SetPath(FullPath);
   if (FullPath.isEmpty()) return;
   LoadedLast_ = FullPath;
-  Label1->setText(QStringLiteral("Loaded file:"));
+  Label1->setText(WindowTexts::Text(WindowTexts::LoadedFile));
   SetKeyControlsVisible(true);
   SetEncryptionMenuEnabled(true);
   Label4->setText(FileTitle);

@@ -7,6 +7,7 @@
 
 #include "FileNameBox.h"
 #include "TextColour.h"
+#include "WindowTexts.h"
 #include "frmMain.h"
 
 void frmMain::SetKeyControlsVisible(bool Visible) {
@@ -30,7 +31,7 @@ void frmMain::BeginCommand() {
   setCursor(Qt::WaitCursor);
   ClearProgress();
   SetTextColour(lblMessage, MenuTextColour());
-  lblMessage->setText(QStringLiteral("Processing, wait..."));
+  lblMessage->setText(WindowTexts::Text(WindowTexts::Processing));
 }
 
 // The checks have passed and the file is about to be read: nothing but the
@@ -62,7 +63,7 @@ void frmMain::EndRefused() {
   unsetCursor();
   SetTextColour(lblMessage, QColor(0, 128, 0));
   txtFileName->ClearPath();
-  Label1->setText(QStringLiteral("Load file..."));
+  Label1->setText(WindowTexts::Text(WindowTexts::LoadFile));
   lblMessage->clear();
   SetKeyControlsVisible(false);
   SetOtherEntriesEnabled(true);

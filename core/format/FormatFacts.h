@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "FileLayout.h"
+#include "TextFunctions.h"
 
 namespace quenmire {
 
@@ -26,7 +27,7 @@ inline std::string EncryptedName(std::string_view Plain) {
 // The name of the file the encrypted file named Encrypted was made from
 // (IsEncryptedName(Encrypted) holds).
 inline std::string PlainName(std::string_view Encrypted) {
-  return std::string(Encrypted.substr(0, Encrypted.size() - EncryptedExtension.size()));
+  return DelFromRight(std::string(EncryptedExtension), std::string(Encrypted));
 }
 
 }  // namespace quenmire

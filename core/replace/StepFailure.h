@@ -7,19 +7,19 @@
 namespace quenmire {
 
 enum class ReplaceStep {
-  None,                // nothing failed
-  OriginalChanged,     // the original changed meanwhile (no errno)
-  CheckNewFileOwner,   // reading the new file's owner
-  GiveOwner,           // giving the new file the original's owner and group
-  ReadAccessList,      // reading the original's access ACL
-  GiveAccessList,      // giving the new file that ACL
-  SetPermissions,      // the new file's permission bits
-  CheckPermissions,    // reading them back, where something could not be given
-  SetTimes,            // the new file's times
-  WriteToDisk,         // the new file's contents to disk (fsync, close)
-  NameNewFile,         // giving the new file its name (Name)
-  WriteFolder,         // the folder's entries to disk (Name: the folder)
-  PutInPlace,          // putting the new file in place of the original (Name)
+  None,               // nothing failed
+  OriginalChanged,    // the original changed meanwhile (no errno)
+  CheckNewFileOwner,  // reading the new file's owner
+  GiveOwner,          // giving the new file the original's owner and group
+  ReadAccessList,     // reading the original's access ACL
+  GiveAccessList,     // giving the new file that ACL
+  SetPermissions,     // the new file's permission bits
+  CheckPermissions,   // reading them back, where something could not be given
+  SetTimes,           // the new file's times
+  WriteToDisk,        // the new file's contents to disk (fsync, close)
+  NameNewFile,        // giving the new file its name (Name)
+  WriteFolder,        // the folder's entries to disk (Name: the folder)
+  PutInPlace,         // putting the new file in place of the original (Name)
 };
 
 struct StepFailure {

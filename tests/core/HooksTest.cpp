@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FileCommands.h"
+#include "support/RecordingDisplay.h"
 #include "support/TempFolder.h"
 
 namespace quenmire {
@@ -11,31 +12,9 @@ namespace {
 
 using testing::FolderNames;
 using testing::ReadBytes;
+using testing::RecordingDisplay;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-// Records what the engine shows, with the decrypt switch worked by the hook,
-// as the window does with its hidden check box.
-class RecordingDisplay : public ProgressDisplay {
- public:
-  void SetBarValue(int) override {}
-  void SetPercentText(const std::string& Text) override {
-    Texts.push_back(Text);
-    Percent = Text;
-  }
-  std::string PercentText() const override { return Percent; }
-  bool DecryptDisplayOn() const override { return Switch; }
-  void DoEvents() override {
-    if (++Events == ThrowAtEvent) throw Abandoned{};
-  }
-
-  struct Abandoned {};
-  std::vector<std::string> Texts;
-  std::string Percent;
-  bool Switch = false;
-  int Events = 0;
-  int ThrowAtEvent = -1;
-};
 
 struct Recorder {
   RecordingDisplay Display;

@@ -13,6 +13,7 @@
 #include "clsSerpent.h"
 #include "support/FailingStarts.h"
 #include "support/NettleReference.h"
+#include "support/RecordingDisplay.h"
 #include "support/TempFolder.h"
 
 namespace quenmire {
@@ -20,26 +21,9 @@ namespace {
 
 using testing::FolderNames;
 using testing::ReadBytes;
+using testing::RecordingDisplay;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-class RecordingDisplay : public ProgressDisplay {
- public:
-  void SetBarValue(int Percent) override { Bars.push_back(Percent); }
-  void SetPercentText(const std::string& Text) override {
-    Texts.push_back(Text);
-    Percent = Text;
-  }
-  std::string PercentText() const override { return Percent; }
-  bool DecryptDisplayOn() const override { return Switch; }
-  void DoEvents() override { ++Events; }
-
-  std::vector<int> Bars;
-  std::vector<std::string> Texts;
-  std::string Percent;
-  bool Switch = false;
-  int Events = 0;
-};
 
 CommandHooks HooksFor(RecordingDisplay& Display) {
   CommandHooks Hooks;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FormatFacts.h"
 #include "TextFunctions.h"
 
 namespace quenmire {
@@ -54,6 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DelCase{".qnm", "a.QNM", "a.QNM"}, DelCase{".qnm", ".qnm", ""},
                       DelCase{".qnm", "/d/\xC3\xA9t\xC3\xA9.qnm", "/d/\xC3\xA9t\xC3\xA9"},
                       DelCase{"ab", "zaxab", "zax"}, DelCase{"", "line", "line"}));
+
+// The name rule of Decrypt: a name that ends in the extension loses it once,
+// whatever else it holds.
+TEST(PlainName, DropsTheExtensionOnceFromTheEnd) {
+  const struct {
+    const char* Encrypted;
+    const char* Plain;
+  } Cases[] = {{"report.doc.qnm", "report.doc"},
+               {"a.qnm.qnm", "a.qnm"},
+               {".qnm", ""},
+               {"dir.qnm/x.qnm", "dir.qnm/x"},
+               {"q.n.m.qnm", "q.n.m"},
+               {"\xC3\xA9t\xC3\xA9.qnm", "\xC3\xA9t\xC3\xA9"}};
+  for (const auto& Case : Cases) EXPECT_EQ(PlainName(Case.Encrypted), Case.Plain) << Case.Encrypted;
+}
 
 }  // namespace
 }  // namespace quenmire

@@ -1,27 +1,62 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
 
 #include "QtDialogService.h"
 #include "QtPrinting.h"
 
-TEST(DialogServiceTest, MessageBoxIsModalWithItsIconTitleTextAndOneOkButton) {
-  const auto Box = MakeMessageBox(nullptr, QMessageBox::Critical, "Key lack",
-                                  "Incorrect key or file     \r\nProcess stopped");
-  EXPECT_EQ(Box->icon(), QMessageBox::Critical);
-  EXPECT_EQ(Box->windowTitle(), "Key lack");
-  EXPECT_EQ(Box->text(), "Incorrect key or file     \r\nProcess stopped");
-  EXPECT_EQ(Box->textFormat(), Qt::PlainText);
-  EXPECT_EQ(Box->standardButtons(), QMessageBox::Ok);
-  EXPECT_EQ(Box->buttons().size(), 1);
-  EXPECT_NE(Box->windowModality(), Qt::NonModal);
+// ShowMessage as the user meets it: a box that blocks the program until its
+// one button is pressed, with the title, the icon and the text as given,
+// markup shown as the characters it is made of (file names may hold "<").
+TEST(DialogServiceTest, ShowMessageWaitsForItsOneButtonAndShowsTheTextAsItIs) {
+  const QString Text = QStringLiteral("<b>report</b>.qnm &amp;     \r\nProcess stopped");
+  struct {
+    bool Modal = false;
+    QString Title, Shown;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    qsizetype Buttons = 0;
+  } Seen;
+  // Looks at the box while ShowMessage waits for it, then presses its button.
+  QTimer::singleShot(0, [&Seen] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (Box == nullptr) {
+      // Not modal: close whatever box is open so that the test ends.
+      for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (auto* Open = qobject_cast<QMessageBox*>(Window)) Open->done(0);
+      }
+      return;
+    }
+    Seen.Modal = true;
+    Seen.Title = Box->windowTitle();
+    Seen.Icon = Box->icon();
+    const auto* Label = Box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    // What the label draws: its text as plain text, or the text of its markup.
+    if (Label != nullptr) {
+      Seen.Shown = Label->textFormat() == Qt::PlainText ? Label->text()
+                                                       : QTextDocumentFragment::fromHtml(
+                                                             Label->text())
+                                                             .toPlainText();
+    }
+    Seen.Buttons = Box->buttons().size();
+    if (!Box->buttons().isEmpty()) Box->buttons().front()->click();
+  });
+  QtDialogService().ShowMessage(nullptr, QMessageBox::Critical, QStringLiteral("Key lack"), Text);
+  EXPECT_TRUE(Seen.Modal);
+  EXPECT_EQ(Seen.Title, "Key lack");
+  EXPECT_EQ(Seen.Icon, QMessageBox::Critical);
+  EXPECT_EQ(Seen.Shown, Text);
+  EXPECT_EQ(Seen.Buttons, 1);
 }
 
 namespace {

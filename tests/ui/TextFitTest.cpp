@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 #include "QtPrinting.h"
+#include "WindowTexts.h"
 #include "frmAbout.h"
 
 namespace {
@@ -28,15 +29,16 @@ using TextFitTest = MainWindowFixture;
 
 TEST_F(TextFitTest, MainWindowTextsFitTheirLabels) {
   Start();
+  // Every caption the window takes from its list of captions.
+  for (const auto& Caption : WindowTexts::Captions) {
+    EXPECT_TRUE(ShowsWhole(Get<QLabel>(Caption.Label), WindowTexts::Text(Caption.Text)));
+  }
+  // What the engine and the file names put there.
   const struct {
     const char* Label;
     QStringList Texts;
   } Cases[] = {
-      {"Label1", {"Load file...", "Loaded file:"}},
-      {"lblPassword", {"Key:"}},
-      {"Label3", {"See key  "}},
       {"Label2", {"0 %", "55 %", "100 %"}},
-      {"lblMessage", {"Processing, wait...", "Encrypted file:", "Decrypted file:"}},
       {"Label4", {"quarterly report 2024 (final).ods.qnm"}},
       {"Label5", {"quarterly report 2024 (final).ods.qnm"}},
   };

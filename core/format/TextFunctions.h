@@ -1,5 +1,6 @@
 #pragma once
-// The name helpers of the Decrypt command: texts are byte strings.
+// The name helpers of the Decrypt command (PlainName in FormatFacts.h):
+// texts are byte strings.
 
 #include <string>
 
