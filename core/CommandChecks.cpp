@@ -39,7 +39,7 @@ std::optional<CommandResult> CheckTargetFree(const std::string& TargetPath, cons
     return TargetExistsResult(TargetPath);
   if (errno == ENOENT) return std::nullopt;
   const int Error = errno;
-  return FailedResult("Cannot use the name " + Quoted(TargetPath), Error, Path);
+  return FailedResult(UseNameFailedText(TargetPath), Error, Path);
 }
 
 }  // namespace quenmire

@@ -189,6 +189,89 @@ CommandResult OriginalNotRemovedResult(const std::string& Path, const std::strin
   return Result;
 }
 
+CommandResult KeyChangeNotOnDiskResult(CommandKind Kind, const std::string& Path, int Error) {
+  CommandResult Done = DoneResult(Kind, Path);
+  Done.Message = Quoted(Path) + " has its new key, but the change could not be written to disk: " +
+                 std::strerror(Error) + ". After a system crash it may have its old key again.";
+  Done.Title = FileErrorTitle;
+  return Done;
+}
+
+CommandResult RemovalNotOnDiskResult(CommandKind Kind, const std::string& Path,
+                                     const std::string& NewPath, int Error) {
+  CommandResult Done = DoneResult(Kind, NewPath);
+  Done.Message = Quoted(NewPath) + " is complete, but the removal of " + Quoted(Path) +
+                 " could not be written to disk: " + std::strerror(Error) +
+                 ". After a system crash it may be back.";
+  Done.Title = FileErrorTitle;
+  return Done;
+}
+
+std::string StrandedOriginalText(const std::string& StrandedPath) {
+  return " The file that stood under its name could not be put back and is now " +
+         Quoted(StrandedPath) + ".";
+}
+
+std::string UnfinishedLeftText(const std::string& TemporaryPath, int Error) {
+  return " The unfinished file " + Quoted(TemporaryPath) +
+         " could not be removed: " + std::strerror(Error) + ".";
+}
+
+std::string OpenFolderFailedText(const std::string& Folder) {
+  return "Cannot open the folder " + Quoted(Folder);
+}
+
+std::string ReadFailedText(const std::string& Path) {
+  return "Cannot read " + Quoted(Path);
+}
+
+std::string OtherFolderText() {
+  return "Cannot move the result to another folder";
+}
+
+std::string RoomUnknownText() {
+  return "Cannot find out how much room the disk has";
+}
+
+std::string CreateFailedText(const std::string& Folder) {
+  return "Cannot create a new file in the folder " + Quoted(Folder);
+}
+
+std::string WriteFailedText() {
+  return "Cannot write the new contents";
+}
+
+std::string UseNameFailedText(const std::string& TargetPath) {
+  return "Cannot use the name " + Quoted(TargetPath);
+}
+
+std::string ReadStandardInputFailedText() {
+  return "Cannot read standard input";
+}
+
+std::string WriteStandardOutputFailedText() {
+  return "Cannot write to standard output";
+}
+
+CommandResult StreamFailedResult(const std::string& What, int Error) {
+  CommandResult Result = FailedResult(What, Error, "-");
+  Result.Message = What + ": " + std::strerror(Error) + ".";
+  return Result;
+}
+
+CommandResult EmptyStandardInputResult() {
+  return Make(CommandStatus::Failed,
+              "Standard input is empty: there is nothing to decrypt. Nothing was written.",
+              "Error");
+}
+
+CommandResult StandardInputCutResult() {
+  return Make(CommandStatus::Failed,
+              "Standard input ended inside a 16-byte block: it is not a whole encrypted file. "
+              "What came before that block was written.",
+              "Error");
+}
+
 CommandResult DoneResult(CommandKind Kind, const std::string& NewPath) {
   CommandResult Result;
   Result.Status =

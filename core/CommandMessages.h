@@ -49,6 +49,38 @@ CommandResult OriginalNotRemovedResult(const std::string& Path, const std::strin
                                        int Error);
 CommandResult DoneResult(CommandKind Kind, const std::string& NewPath);
 
+// A command that is done, but whose last change could not be written to
+// disk (Error): the text tells the user what a system crash may undo. Rekey:
+// the new key of Path; Encrypt and Decrypt: the removal of Path, whose
+// result is NewPath.
+CommandResult KeyChangeNotOnDiskResult(CommandKind Kind, const std::string& Path, int Error);
+CommandResult RemovalNotOnDiskResult(CommandKind Kind, const std::string& Path,
+                                     const std::string& NewPath, int Error);
+// Added to a failure's text: the file that stood under the original's name
+// is now at StrandedPath.
+std::string StrandedOriginalText(const std::string& StrandedPath);
+// Added to a failure's text: the unfinished file at TemporaryPath stays.
+std::string UnfinishedLeftText(const std::string& TemporaryPath, int Error);
+
+// What could not be done: the first half of FailedResult's text.
+std::string OpenFolderFailedText(const std::string& Folder);
+std::string ReadFailedText(const std::string& Path);
+std::string OtherFolderText();
+std::string RoomUnknownText();
+std::string CreateFailedText(const std::string& Folder);
+std::string WriteFailedText();
+std::string UseNameFailedText(const std::string& TargetPath);
+
+// The stream commands (cat and the filters) change no file; their texts say
+// only what failed.
+std::string ReadStandardInputFailedText();
+std::string WriteStandardOutputFailedText();
+CommandResult StreamFailedResult(const std::string& What, int Error);
+CommandResult EmptyStandardInputResult();
+CommandResult StandardInputCutResult();
+// The label of the stream commands' input in texts about its size.
+inline constexpr const char* StandardInputLabel = "standard input";
+
 // "\"name\"": how messages quote a file name.
 std::string Quoted(const std::string& Path);
 

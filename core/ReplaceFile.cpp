@@ -54,14 +54,6 @@ class FullDecryptionScope {
   const std::function<void(bool)>& Switch_;
 };
 
-// A command that is done, but whose last change could not be written to
-// disk: Warning tells the user what a system crash may undo.
-CommandResult DoneButNotOnDisk(CommandResult Done, std::string Warning) {
-  Done.Message = std::move(Warning);
-  Done.Title = "File error";
-  return Done;
-}
-
 // A step either lets the command go on (nothing) or ends it with a result.
 using StepEnd = std::optional<CommandResult>;
 
@@ -154,14 +146,14 @@ StepEnd Replacement::OpenOriginal() {
   OpenedFile::Step FailedStep{};
   if (const int Error = File_.Open(Path_, FailedStep); Error != 0) {
     if (FailedStep == OpenedFile::Step::OpenFolder) {
-      return FailedResult("Cannot open the folder " + Quoted(Folder()), Error, Path_);
+      return FailedResult(OpenFolderFailedText(Folder()), Error, Path_);
     }
-    return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
+    return FailedResult(ReadFailedText(Path_), Error, Path_);
   }
   SweepFolder();
   Target_ = SplitPath(Request_.TargetPath);
   if (Target_.Folder != Folder()) {
-    return FailedResult("Cannot move the result to another folder", EXDEV, Path_);
+    return FailedResult(OtherFolderText(), EXDEV, Path_);
   }
   if (const auto Reason = UnremovableOriginal(File_, Calls_)) {
     return UnremovableResult(Path_, Folder(), *Reason);
@@ -204,7 +196,7 @@ StepEnd Replacement::CheckRoom() {
   struct statvfs Room {};
   if (Calls_.FStatVfs(File_.FolderFd(), &Room) != 0) {
     const int Error = errno;
-    return FailedResult("Cannot find out how much room the disk has", Error, Path_);
+    return FailedResult(RoomUnknownText(), Error, Path_);
   }
   // A file system that gives no sizes (f_blocks 0) cannot be checked.
   if (Room.f_blocks == 0) return std::nullopt;
@@ -233,7 +225,7 @@ StepEnd Replacement::TestKey() {
   if (const int Error = ReadExactly(File_.FileFd(), Prefix_.data(), Prefix_.size(), Calls_);
       Error != 0) {
     if (Error < 0) return FileChangedResult(Path_);
-    return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
+    return FailedResult(ReadFailedText(Path_), Error, Path_);
   }
   if (!ProbeAccepts(*Engine_, Prefix_, Key_)) return WrongKeyResult();
   return std::nullopt;
@@ -242,7 +234,7 @@ StepEnd Replacement::TestKey() {
 StepEnd Replacement::CreateResult() {
   Result_.emplace(File_.FolderFd(), Calls_, File_.Parts().Name);
   if (const int Error = Result_->Create(); Error != 0) {
-    return FailedResult("Cannot create a new file in the folder " + Quoted(Folder()), Error, Path_);
+    return FailedResult(CreateFailedText(Folder()), Error, Path_);
   }
   return std::nullopt;
 }
@@ -291,9 +283,9 @@ StepEnd Replacement::WriteResult() {
     case PassEnd::Done:
     case PassEnd::FirstRefused:             // no check of the first piece here
     case PassEnd::EndedInsideBlock: break;  // whole blocks are not asked for
-    case PassEnd::ReadFailed: return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
+    case PassEnd::ReadFailed: return FailedResult(ReadFailedText(Path_), Error, Path_);
     case PassEnd::FileEnded: return FileChangedResult(Path_);
-    case PassEnd::WriteFailed: return FailedResult("Cannot write the new contents", Error, Path_);
+    case PassEnd::WriteFailed: return FailedResult(WriteFailedText(), Error, Path_);
   }
   if (Written_ != Expected_) return NoCipherResult(Path_);
   return std::nullopt;
@@ -313,7 +305,7 @@ StepEnd Replacement::SettleLength() {
     // against what was decrypted.
     if (Calls_.FTruncate(Result_->Fd(), static_cast<off_t>(Kept)) != 0) {
       const int Error = errno;
-      return FailedResult("Cannot write the new contents", Error, Path_);
+      return FailedResult(WriteFailedText(), Error, Path_);
     }
   }
   return std::nullopt;
@@ -338,13 +330,7 @@ CommandResult Replacement::PutOverOriginal() {
   }
   if (Calls_.FSync(File_.FolderFd()) != 0) {
     const int Error = errno;
-    return DoneButNotOnDisk(DoneResult(Request_.Kind, Path_),
-                            Quoted(Path_) +
-                                " has its new key, but the change could not be "
-                                "written to disk: " +
-                                std::strerror(Error) +
-                                ". After a system "
-                                "crash it may have its old key again.");
+    return KeyChangeNotOnDiskResult(Request_.Kind, Path_, Error);
   }
   return DoneResult(Request_.Kind, Path_);
 }
@@ -382,17 +368,13 @@ CommandResult Replacement::RemoveOriginalDurably() {
       Both = FileChangedResult(Path_);
     }
     if (!Removal.StrandedAs.empty()) {
-      Both.Message += " The file that stood under its name could not be put back and is now " +
-                      Quoted(Folder() + "/" + Removal.StrandedAs) + ".";
+      Both.Message += StrandedOriginalText(Folder() + "/" + Removal.StrandedAs);
     }
     return Both;
   }
   if (Calls_.FSync(FolderFd) != 0) {
     const int Error = errno;
-    return DoneButNotOnDisk(DoneResult(Request_.Kind, Request_.TargetPath),
-                            Quoted(Request_.TargetPath) + " is complete, but the removal of " +
-                                Quoted(Path_) + " could not be written to disk: " +
-                                std::strerror(Error) + ". After a system crash it may be back.");
+    return RemovalNotOnDiskResult(Request_.Kind, Path_, Request_.TargetPath, Error);
   }
   return DoneResult(Request_.Kind, Request_.TargetPath);
 }
@@ -400,8 +382,7 @@ CommandResult Replacement::RemoveOriginalDurably() {
 CommandResult Replacement::Abandon(CommandResult Failure) {
   const std::string Temporary = Result_->TemporaryName();
   if (const int Error = Result_->Discard(); Error != 0) {
-    Failure.Message += " The unfinished file " + Quoted(Folder() + "/" + Temporary) +
-                       " could not be removed: " + std::strerror(Error) + ".";
+    Failure.Message += UnfinishedLeftText(Folder() + "/" + Temporary, Error);
   }
   return Failure;
 }

@@ -37,24 +37,6 @@ namespace quenmire {
 
 namespace {
 
-const std::string StandardInput = "standard input";
-const std::string StandardOutput = "standard output";
-
-CommandResult StreamFailed(const std::string& What, int Error) {
-  CommandResult Result = FailedResult(What, Error, "-");
-  // The stream commands change no file: say only what failed.
-  Result.Message = What + ": " + std::strerror(Error) + ".";
-  return Result;
-}
-
-CommandResult StreamRefused(std::string Message) {
-  CommandResult Result;
-  Result.Status = CommandStatus::Failed;
-  Result.Message = std::move(Message);
-  Result.Title = "Error";
-  return Result;
-}
-
 CommandResult StreamDone(CommandKind Kind) {
   return DoneResult(Kind, "-");
 }
@@ -90,8 +72,9 @@ CommandResult CatOpenedFile(int Fd, const std::string& Path, std::uint64_t Size,
   switch (Pass.End) {
     case PassEnd::Done: return StreamDone(CommandKind::Decrypt);
     case PassEnd::FileEnded: return FileChangedResult(Path);
-    case PassEnd::ReadFailed: return StreamFailed("Cannot read " + Quoted(Path), Pass.Error);
-    case PassEnd::WriteFailed: return StreamFailed("Cannot write to " + StandardOutput, Pass.Error);
+    case PassEnd::ReadFailed: return StreamFailedResult(ReadFailedText(Path), Pass.Error);
+    case PassEnd::WriteFailed:
+      return StreamFailedResult(WriteStandardOutputFailedText(), Pass.Error);
     case PassEnd::FirstRefused:
     case PassEnd::EndedInsideBlock: break;
   }
@@ -127,13 +110,13 @@ CommandResult CatFileWith(const std::string& Path, const std::string& Key, int O
       Calls.OpenAt(AT_FDCWD, Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (Fd < 0) {
     const int Error = errno;
-    return StreamFailed("Cannot read " + Quoted(Path), Error);
+    return StreamFailedResult(ReadFailedText(Path), Error);
   }
   struct stat Status {};
   CommandResult Result;
   if (Calls.FStat(Fd, &Status) != 0) {
     const int Error = errno;
-    Result = StreamFailed("Cannot read " + Quoted(Path), Error);
+    Result = StreamFailedResult(ReadFailedText(Path), Error);
   } else if (!S_ISREG(Status.st_mode)) {
     Result = BadFileResult();
   } else {
@@ -166,11 +149,12 @@ CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
     PieceSource Input(AsBytes(KeyBytes), InFd, std::nullopt, Calls);
     Pass = CipherPieces(Cipher, Input, WriteTo(OutFd, Calls), {});
   } catch (const std::bad_alloc&) {
-    return OutOfMemoryResult(StandardInput);
+    return OutOfMemoryResult(StandardInputLabel);
   }
   switch (Pass.End) {
-    case PassEnd::ReadFailed: return StreamFailed("Cannot read " + StandardInput, Pass.Error);
-    case PassEnd::WriteFailed: return StreamFailed("Cannot write to " + StandardOutput, Pass.Error);
+    case PassEnd::ReadFailed: return StreamFailedResult(ReadStandardInputFailedText(), Pass.Error);
+    case PassEnd::WriteFailed:
+      return StreamFailedResult(WriteStandardOutputFailedText(), Pass.Error);
     case PassEnd::Done:
     case PassEnd::FileEnded:
     case PassEnd::FirstRefused:
@@ -200,22 +184,18 @@ CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
                          // An encrypted file is whole blocks: an input that is not was cut short.
                          .WholeBlocks = true});
   } catch (const std::bad_alloc&) {
-    return OutOfMemoryResult(StandardInput);
+    return OutOfMemoryResult(StandardInputLabel);
   }
   switch (Pass.End) {
     case PassEnd::Done:
     case PassEnd::FileEnded: break;
-    case PassEnd::ReadFailed: return StreamFailed("Cannot read " + StandardInput, Pass.Error);
-    case PassEnd::WriteFailed: return StreamFailed("Cannot write to " + StandardOutput, Pass.Error);
+    case PassEnd::ReadFailed: return StreamFailedResult(ReadStandardInputFailedText(), Pass.Error);
+    case PassEnd::WriteFailed:
+      return StreamFailedResult(WriteStandardOutputFailedText(), Pass.Error);
     case PassEnd::FirstRefused:
       if (Pass.Error == WrongKey) return WrongKeyResult();
-      return StreamRefused(
-          "Standard input is empty: there is nothing to decrypt. "
-          "Nothing was written.");
-    case PassEnd::EndedInsideBlock:
-      return StreamRefused(
-          "Standard input ended inside a 16-byte block: it is not a whole "
-          "encrypted file. What came before that block was written.");
+      return EmptyStandardInputResult();
+    case PassEnd::EndedInsideBlock: return StandardInputCutResult();
   }
   return StreamDone(CommandKind::Decrypt);
 }

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "AccessibleKeyBox.h"
-#include "AccessiblePart.h"
+#include "PartKind.h"
 
 namespace {
 

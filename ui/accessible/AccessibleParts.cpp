@@ -12,7 +12,7 @@
 #include "AccessibleEvents.h"
 #include "AccessibleKeyBox.h"
 #include "AccessibleMenuEntry.h"
-#include "AccessiblePart.h"
+#include "PartKind.h"
 
 namespace {
 

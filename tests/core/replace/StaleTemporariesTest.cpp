@@ -266,8 +266,8 @@ TEST(StaleTemporaries, TheCallerIsAskedWithTheFolderAndMaySkipTheLook) {
     Hooks.PutBackOriginal = [&Told](const std::string& Path) { Told.push_back(Path); };
 
     ASSERT_TRUE(EncryptFile(Folder / "plain", Key, Hooks).Succeeded());
-    EXPECT_EQ(Asked, (std::vector<std::pair<dev_t, ino_t>>{
-                         {FolderStatus.st_dev, FolderStatus.st_ino}}));
+    EXPECT_EQ(Asked,
+              (std::vector<std::pair<dev_t, ino_t>>{{FolderStatus.st_dev, FolderStatus.st_ino}}));
     EXPECT_EQ(Exists(Folder / Stale), !Look);
     EXPECT_EQ(Exists(Folder / Aside), !Look);
     EXPECT_EQ(Exists(Folder / "moved"), Look);
@@ -322,12 +322,18 @@ TEST(StaleTemporaries, RemovesATemporaryOnlyBesideAWholeCopyOfItsFile) {
       {"its file", testing::TemporaryNameOf("data.bin"), {{"data.bin"}}, true},
       {"its encryption", testing::TemporaryNameOf("data.bin"), {{"data.bin.qnm"}}, true},
       {"its decryption", testing::TemporaryNameOf("data.bin.qnm"), {{"data.bin"}}, true},
-      {"the file a change of key works on", testing::TemporaryNameOf("data.bin.qnm"),
-       {{"data.bin.qnm"}}, true},
-      {"a result's name only reserved", testing::TemporaryNameOf("data.bin"),
-       {{"data.bin.qnm", true}}, false},
-      {"its file missing, other names", testing::TemporaryNameOf("data.bin.qnm"),
-       {{"data.qnm"}, {"data.bin.qnm.bak"}, {"data.bin.qn"}, {".data.bin.qnm"}}, false},
+      {"the file a change of key works on",
+       testing::TemporaryNameOf("data.bin.qnm"),
+       {{"data.bin.qnm"}},
+       true},
+      {"a result's name only reserved",
+       testing::TemporaryNameOf("data.bin"),
+       {{"data.bin.qnm", true}},
+       false},
+      {"its file missing, other names",
+       testing::TemporaryNameOf("data.bin.qnm"),
+       {{"data.qnm"}, {"data.bin.qnm.bak"}, {"data.bin.qn"}, {".data.bin.qnm"}},
+       false},
       {"an older version's name", ".quenmire-0123456789abcdef.tmp", {{"data.bin"}}, false},
   };
   const std::string Hidden = ".fuse_hidden0000000400000001";
@@ -345,8 +351,8 @@ TEST(StaleTemporaries, RemovesATemporaryOnlyBesideAWholeCopyOfItsFile) {
     }
     std::vector<std::string> Kept;
     const std::vector<std::string> Removed = Sweep(Folder, SystemCalls(), &Kept);
-    EXPECT_EQ(Removed, C.Removed ? std::vector<std::string>{C.Temporary}
-                                 : std::vector<std::string>{})
+    EXPECT_EQ(Removed,
+              C.Removed ? std::vector<std::string>{C.Temporary} : std::vector<std::string>{})
         << C.What;
     EXPECT_EQ(Kept, C.Removed ? std::vector<std::string>{} : std::vector<std::string>{C.Temporary})
         << C.What;

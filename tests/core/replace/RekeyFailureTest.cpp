@@ -33,7 +33,7 @@ const std::string NewKey = "new key";
 struct RekeyFailure {
   const char* Name;
   std::function<void(FileSystemCalls&)> Inject;
-  bool Replaced;             // the name holds the file under the new key
+  bool Replaced;  // the name holds the file under the new key
   const char* MessagePart;
 };
 
@@ -54,8 +54,8 @@ const RekeyFailure Failures[] = {
     {"RenameOverOriginal", [](FileSystemCalls& C) { C.Rename = FailOnce(C.Rename, Always, EIO); },
      false, "Cannot put the new file in place of"},
     // The rename is done but not known to be on disk: said, not hidden.
-    {"FolderSyncAfterReplacing", [](FileSystemCalls& C) { C.FSync = FailFolderSync(2, EIO); },
-     true, "could not be written to disk"},
+    {"FolderSyncAfterReplacing", [](FileSystemCalls& C) { C.FSync = FailFolderSync(2, EIO); }, true,
+     "could not be written to disk"},
 };
 
 class RekeyFailureTest : public ::testing::TestWithParam<RekeyFailure> {};
