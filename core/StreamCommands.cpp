@@ -24,6 +24,7 @@
 #include "KeyProbe.h"
 #include "KeySkip.h"
 #include "KeyText.h"
+#include "LockedMemory.h"
 #include "PaddingHold.h"
 #include "PiecePass.h"
 #include "PlainLength.h"
@@ -140,8 +141,8 @@ CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
 
 CommandResult CatFileWith(const std::string& Path, const std::string& Key, int OutFd,
                           const CommandHooks& Hooks, const FileSystemCalls& Calls) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
+  LockedText LockedKey(MaxKeyLength);
+  std::string& KeyBytes = *LockedKey;
   if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
     return *Refusal;
   }
@@ -175,8 +176,8 @@ CommandResult CatFileWith(const std::string& Path, const std::string& Key, int O
 
 CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
                                 const CommandHooks& Hooks, const FileSystemCalls& Calls) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
+  LockedText LockedKey(MaxKeyLength);
+  std::string& KeyBytes = *LockedKey;
   if (auto Refusal = CheckKeyInput(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
   try {
     clsSerpent Engine;
@@ -184,6 +185,9 @@ CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
     std::vector<std::uint8_t> Input(PieceLength);
     std::vector<std::uint8_t> Output(PieceLength + 16);
     WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
+    // The key's copy at the start of the text (the first piece's first
+    // bytes, read or written): those pages are locked, the rest is not.
+    const MemoryLock InputStart(Input.data(), MaxKeyLength), OutputStart(Output.data(), MaxKeyLength);
     // The text is the key followed by the data. Blocks are ciphered each on
     // their own, so every piece can be a stream of its own: each full piece
     // is whole blocks, and only the last one is padded.
@@ -217,8 +221,8 @@ CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
 
 CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
                                 const CommandHooks& Hooks, const FileSystemCalls& Calls) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
+  LockedText LockedKey(MaxKeyLength);
+  std::string& KeyBytes = *LockedKey;
   if (auto Refusal = CheckKeyInput(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
   try {
     clsSerpent Engine;
@@ -226,6 +230,9 @@ CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
     std::vector<std::uint8_t> Input(PieceLength);
     std::vector<std::uint8_t> Output(PieceLength);
     WipeOnExit<std::vector<std::uint8_t>> WipeInput(Input), WipeOutput(Output);
+    // The key's copy at the start of the text (the first piece's first
+    // bytes, read or written): those pages are locked, the rest is not.
+    const MemoryLock InputStart(Input.data(), MaxKeyLength), OutputStart(Output.data(), MaxKeyLength);
     KeySkip KeyStart(KeyBytes.size());
     bool First = true;
     for (;;) {
