@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextDocument>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "DialogService.h"
+#include "FormatFacts.h"
 #include "KeyGenerator.h"
 #include "KeyStrength.h"
 #include "KeyStrengthBar.h"
@@ -62,7 +64,47 @@ class MenuKeys : public QObject {
 
 }  // namespace
 
+// The key box's text lives in storage reserved for more than the longest
+// key, which the box then changes in place as keys are typed, deleted or
+// pasted (its characters may move within it, never out of it): no copy of
+// the key is left behind in storage given back, and WipeKeyBox overwrites
+// all of it.
+void frmMain::SetKeyBoxText(const QString& Text) {
+  QString Room;
+  Room.reserve(2 * static_cast<qsizetype>(quenmire::MaxKeyLength));
+  Room.append(Text);
+  KeyRoom_ = Room.constData();
+  KeyRoomSize_ = Room.capacity();
+  txtPassword->setText(Room);  // shared, not copied: the box holds Room
+}
+
+void frmMain::WipeKeyBox() {
+  if (WipingKeyBox_) return;
+  WipingKeyBox_ = true;
+  {
+    // Shares the box's storage; only the box and this copy hold it.
+    const QString Held = txtPassword->text();
+    const QChar* Data = Held.constData();
+    if (KeyRoom_ != nullptr && Data >= KeyRoom_ && Data < KeyRoom_ + KeyRoomSize_ &&
+        Held.capacity() == KeyRoomSize_) {
+      explicit_bzero(const_cast<QChar*>(KeyRoom_), static_cast<std::size_t>(KeyRoomSize_) * sizeof(QChar));
+    } else if (!Held.isEmpty()) {
+      explicit_bzero(const_cast<QChar*>(Data), static_cast<std::size_t>(Held.size()) * sizeof(QChar));
+    }
+    // A new text drops the undo history, whose entries hold the key's
+    // characters one by one.
+    SetKeyBoxText(QString());
+  }
+  WipingKeyBox_ = false;
+}
+
 void frmMain::WatchKeyStrength() {
+  SetKeyBoxText(QString());
+  // Emptied by the user: nothing of the key stays in the box, and Undo no
+  // longer brings it back.
+  connect(txtPassword, &QLineEdit::textChanged, this, [this](const QString& Text) {
+    if (Text.isEmpty()) WipeKeyBox();
+  });
   KeyBoxDescription_ = txtPassword->accessibleDescription();
   StrengthBar_ = new KeyStrengthBar(txtPassword);
   connect(txtPassword, &QLineEdit::textChanged, this, &frmMain::ShowKeyStrength);
@@ -125,7 +167,10 @@ void frmMain::GenerateKeyCommand() {
     return;
   }
   const WipeOnExit<std::string> WipeKey(Key);
-  txtPassword->setText(QString::fromLatin1(Key.data(), static_cast<qsizetype>(Key.size())));
+  WipeKeyBox();
+  QString Text = QString::fromLatin1(Key.data(), static_cast<qsizetype>(Key.size()));
+  SetKeyBoxText(Text);
+  explicit_bzero(Text.data(), static_cast<std::size_t>(Text.size()) * sizeof(QChar));
   Check1->setChecked(true);
   txtPassword->setFocus();
 }
