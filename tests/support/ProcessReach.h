@@ -51,19 +51,27 @@ struct Started {
 // Starts Words[0] with the arguments after it in Folder, core files allowed
 // (RLIMIT_CORE unlimited), without capabilities, its standard input a pipe
 // (the write end returned), its output and errors discarded, with Extra
-// added to its environment ("NAME=value").
+// added to its environment ("NAME=value"). SIGPIPE is ignored from then on.
 inline Started StartProgram(const std::vector<std::string>& Words, const std::string& Folder,
                             const std::vector<std::string>& Extra = {}) {
   std::vector<char*> Vector;
   for (const std::string& Word : Words) Vector.push_back(const_cast<char*>(Word.c_str()));
   Vector.push_back(nullptr);
+  // A signal the test sends ends the program as it would end it anywhere:
+  // AddressSanitizer's build does not take SIGSEGV for a report of its own.
+  const char* Sanitizer = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> Settings = Extra;
+  Settings.push_back(std::string("ASAN_OPTIONS=") + (Sanitizer != nullptr ? Sanitizer : "") +
+                     ":handle_segv=0");
+  // The program may end before it has read all that the test writes.
+  signal(SIGPIPE, SIG_IGN);
   int In[2];
   if (pipe2(In, O_CLOEXEC) != 0) return {};
   const pid_t Child = fork();
   if (Child == 0) {
     const rlimit Unlimited{RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_CORE, &Unlimited);
-    for (const std::string& Setting : Extra) putenv(const_cast<char*>(Setting.c_str()));
+    for (const std::string& Setting : Settings) putenv(const_cast<char*>(Setting.c_str()));
     DropAllCapabilities();
     const int Null = open("/dev/null", O_WRONLY);
     if (chdir(Folder.c_str()) != 0 || Null < 0) _exit(126);
