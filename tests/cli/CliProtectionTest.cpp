@@ -69,7 +69,7 @@ TEST(CliProtection, RunningCommandIsOutOfReachAndLeavesNoCore) {
   const long Locked = testing::LockedKiB(Cli.Pid);
   rlimit Limit{};
   getrlimit(RLIMIT_MEMLOCK, &Limit);
-  if (Limit.rlim_cur >= 1024 * 1024) {
+  if (Limit.rlim_cur >= 1024 * 1024 && testing::LocksReachTheKernel) {
     EXPECT_GT(Locked, 0) << "nothing locked, with a lock limit of " << Limit.rlim_cur;
   }
   std::cout << "quenmire-cli while it runs: VmLck " << Locked << " kB (lock limit "

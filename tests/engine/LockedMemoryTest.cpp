@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LockedMemory.h"
+#include "support/ProcessReach.h"
 #include "clsSerpent.h"
 
 namespace {
@@ -36,6 +37,9 @@ long LockedKiB() {
 
 const long PageKiB = sysconf(_SC_PAGESIZE) / 1024;
 
+constexpr const char* NoKernelLocks =
+    "AddressSanitizer answers mlock without locking: there is nothing to see";
+
 // Fresh pages of their own, that nothing else in the process locks.
 struct Pages {
   explicit Pages(std::size_t Count) : Size(Count * static_cast<std::size_t>(PageKiB) * 1024) {
@@ -48,6 +52,7 @@ struct Pages {
 };
 
 TEST(LockedMemory, APageStaysLockedWhileAnyLockOnItLives) {
+  if (!quenmire::testing::LocksReachTheKernel) GTEST_SKIP() << NoKernelLocks;
   const Pages Two(2);
   ASSERT_NE(Two.Memory, MAP_FAILED);
   const long Before = LockedKiB();
@@ -67,6 +72,7 @@ TEST(LockedMemory, APageStaysLockedWhileAnyLockOnItLives) {
 }
 
 TEST(LockedMemory, KeyStorageIsLockedWhileItLives) {
+  if (!quenmire::testing::LocksReachTheKernel) GTEST_SKIP() << NoKernelLocks;
   const long Before = LockedKiB();
   {
     LockedText Text(32);
@@ -84,6 +90,7 @@ TEST(LockedMemory, KeyStorageIsLockedWhileItLives) {
 // Without room to lock (RLIMIT_MEMLOCK 0, no capability to pass it), a lock
 // is refused and the memory works all the same.
 TEST(LockedMemory, ARefusedLockLeavesTheMemoryUsable) {
+  if (!quenmire::testing::LocksReachTheKernel) GTEST_SKIP() << NoKernelLocks;
   const pid_t Child = fork();
   if (Child == 0) {
     const rlimit None{0, 0};

@@ -29,6 +29,20 @@
 
 namespace quenmire::testing {
 
+// AddressSanitizer takes mlock and munlock for calls of its own that lock
+// nothing and answer success: in its build no lock shows in VmLck.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool LocksReachTheKernel = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool LocksReachTheKernel = false;
+#else
+inline constexpr bool LocksReachTheKernel = true;
+#endif
+#else
+inline constexpr bool LocksReachTheKernel = true;
+#endif
+
 // Empties the calling process's capabilities: the bounding set (so that a
 // program it runs as root gets none), the ambient, inheritable, permitted
 // and effective sets. Where the process has none to give (not root), the

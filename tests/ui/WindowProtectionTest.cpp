@@ -63,7 +63,7 @@ TEST(WindowProtection, RunningEncryptIsOutOfReachAndLeavesNoCore) {
   const long Locked = testing::LockedKiB(Window.Pid);
   rlimit Limit{};
   getrlimit(RLIMIT_MEMLOCK, &Limit);
-  if (Limit.rlim_cur >= 1024 * 1024) {
+  if (Limit.rlim_cur >= 1024 * 1024 && testing::LocksReachTheKernel) {
     EXPECT_GT(Locked, 0);
   }
   std::cout << "the window during Encrypt: VmLck " << Locked << " kB (lock limit "
