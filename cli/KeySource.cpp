@@ -15,16 +15,19 @@ namespace quenmire {
 
 namespace {
 
-// More than any key may hold (32 characters of up to 3 UTF-8 bytes): a
-// longer text is refused as too long all the same.
-constexpr std::size_t KeyReadLimit = 4096;
-
 void RemoveOneNewline(std::string& Text) {
   if (Text.ends_with("\r\n")) {
     Text.resize(Text.size() - 2);
   } else if (Text.ends_with('\n')) {
     Text.pop_back();
   }
+}
+
+// The room ReadText fills, reserved and locked before a key is read into
+// it: the text never moves, so the lock covers every byte of it.
+MemoryLock LockedRoom(std::string& Text) {
+  Text.reserve(KeyReadLimit + 1);
+  return MemoryLock(Text.data(), Text.capacity() + 1);
 }
 
 // Reads from Fd until its end, or after a newline when StopAtNewline, keeping
@@ -114,6 +117,7 @@ std::string TerminalError(int Error) {
 KeyReading ReadKeyFile(const std::string& Path) {
   KeyReading Reading;
   const bool Standard = Path == "-";
+  Reading.KeyLock = LockedRoom(Reading.Key);
   const int Fd = Standard ? STDIN_FILENO : ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Fd < 0 || !ReadText(Fd, Reading.Key, false)) {
     const int Error = errno;
@@ -129,6 +133,7 @@ KeyReading ReadKeyFile(const std::string& Path) {
 
 KeyReading AskKeyOnTerminal(bool AskTwice, const std::string& Prompt) {
   KeyReading Reading;
+  Reading.KeyLock = LockedRoom(Reading.Key);
   const int Fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) {
     Reading.Result = KeyReading::Outcome::NoTerminal;
@@ -144,6 +149,7 @@ KeyReading AskKeyOnTerminal(bool AskTwice, const std::string& Prompt) {
       Reading.Result = KeyReading::Outcome::Read;
     } else {
       std::string Again;
+      const MemoryLock AgainLock = LockedRoom(Again);
       if (!AskOnce(Fd, "Repeat " + LowerFirst(Prompt) + ": ", Again)) {
         Reading.Error = TerminalError(errno);
       } else {

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "LockedMemory.h"
+
 namespace quenmire {
+
+// More than any key may hold (32 characters of up to 3 UTF-8 bytes): a
+// longer text is refused as too long all the same. A key read holds at most
+// KeyReadLimit + 1 bytes.
+inline constexpr std::size_t KeyReadLimit = 4096;
 
 struct KeyReading {
   enum class Outcome {
@@ -13,6 +21,7 @@ struct KeyReading {
   };
   Outcome Result = Outcome::Failed;
   std::string Key;
+  MemoryLock KeyLock;  // Key's storage, reserved whole before it is read
   std::string Error;
 };
 

@@ -49,16 +49,16 @@ bool IsPlainName(std::string_view Name) {
 }
 
 // The keys a command needs, wiped when the command is over.
+// The keys of the whole run, in locked storage that is wiped at the end;
+// room for the longest text a key file gives, so that they never move.
 struct Keys {
-  std::string Key;     // the key (rekey: the old one)
-  std::string NewKey;  // rekey: the new one
+  LockedText KeyStorage{KeyReadLimit + 1};
+  LockedText NewKeyStorage{KeyReadLimit + 1};
+  std::string& Key = *KeyStorage;        // the key (rekey: the old one)
+  std::string& NewKey = *NewKeyStorage;  // rekey: the new one
   Keys() = default;
   Keys(const Keys&) = delete;
   Keys& operator=(const Keys&) = delete;
-  ~Keys() {
-    WipeKey(Key);
-    WipeKey(NewKey);
-  }
 };
 
 // Reads one key from its file or the terminal. Returns 0 when it was read,

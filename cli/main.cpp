@@ -1,7 +1,10 @@
+#include "ProcessProtection.h"
 #include "RunCli.h"
 #include "SignalCleanup.h"
 
 int main(int argc, char** argv) {
+  // No core file, no debugger, the stack's top locked: before any key is read.
+  ProtectProcess();
   // The stop signals are blocked before anything could start a thread, and
   // accepted again on this thread, which runs the commands; every thread
   // that a command starts, starts with them blocked. So Ctrl+C still ends

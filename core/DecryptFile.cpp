@@ -1,6 +1,7 @@
 #include "CommandChecks.h"
 #include "FileCommandsWithCalls.h"
 #include "FormatFacts.h"
+#include "LockedMemory.h"
 #include "ReplaceFile.h"
 #include "SecureWipe.h"
 
@@ -9,9 +10,8 @@ namespace quenmire {
 CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls,
                               std::size_t PieceLength) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
-  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
+  LockedText KeyBytes(MaxKeyLength);
+  if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, *KeyBytes)) {
     return *Refusal;
   }
   if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
@@ -21,7 +21,7 @@ CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
   return ReplaceFile({.Kind = CommandKind::Decrypt,
                       .Path = Path,
                       .TargetPath = TargetPath,
-                      .KeyBytes = KeyBytes,
+                      .KeyBytes = *KeyBytes,
                       .PieceLength = PieceLength},
                      Hooks, Calls);
 }

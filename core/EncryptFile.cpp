@@ -1,6 +1,7 @@
 #include "CommandChecks.h"
 #include "FileCommandsWithCalls.h"
 #include "FormatFacts.h"
+#include "LockedMemory.h"
 #include "ReplaceFile.h"
 #include "SecureWipe.h"
 
@@ -9,9 +10,8 @@ namespace quenmire {
 CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
                               const CommandHooks& Hooks, const FileSystemCalls& Calls,
                               std::size_t PieceLength) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
-  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, Key, Calls, KeyBytes)) {
+  LockedText KeyBytes(MaxKeyLength);
+  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, Key, Calls, *KeyBytes)) {
     return *Refusal;
   }
   const std::string TargetPath = EncryptedName(Path);
@@ -19,7 +19,7 @@ CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
   return ReplaceFile({.Kind = CommandKind::Encrypt,
                       .Path = Path,
                       .TargetPath = TargetPath,
-                      .KeyBytes = KeyBytes,
+                      .KeyBytes = *KeyBytes,
                       .PieceLength = PieceLength},
                      Hooks, Calls);
 }

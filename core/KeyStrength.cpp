@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "SecureWipe.h"
+#include "LockedMemory.h"
 
 namespace quenmire {
 
@@ -39,11 +39,11 @@ std::string About(double Value, const char* Unit) {
 }  // namespace
 
 KeyStrength EstimateKeyStrength(std::string_view KeyText) {
-  // zxcvbn reads a C string; the copy is wiped. A NUL would end the key
-  // early, which can only make the estimate lower.
-  std::string Copy(KeyText);
-  WipeOnExit<std::string> WipeCopy(Copy);
-  const double Bits = ZxcvbnMatch(Copy.c_str(), nullptr, nullptr);
+  // zxcvbn reads a C string; the copy is locked and wiped. A NUL would end
+  // the key early, which can only make the estimate lower.
+  LockedText Copy(KeyText.size());
+  Copy->assign(KeyText);
+  const double Bits = ZxcvbnMatch(Copy->c_str(), nullptr, nullptr);
   KeyStrength Strength{};
   Strength.Guesses = std::exp2(std::max(0.0, Bits));
   Strength.SecondsWithGraphicsCards = Strength.Guesses / AssumedGuessesPerSecond;

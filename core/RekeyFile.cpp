@@ -1,6 +1,7 @@
 #include "CommandChecks.h"
 #include "FileCommandsWithCalls.h"
 #include "FormatFacts.h"
+#include "LockedMemory.h"
 #include "ReplaceFile.h"
 #include "SecureWipe.h"
 
@@ -9,21 +10,20 @@ namespace quenmire {
 CommandResult RekeyFileWith(const std::string& Path, const std::string& OldKey,
                             const std::string& NewKey, const CommandHooks& Hooks,
                             const FileSystemCalls& Calls, std::size_t PieceLength) {
-  std::string OldBytes, NewBytes;
-  WipeOnExit<std::string> WipeOld(OldBytes), WipeNew(NewBytes);
-  if (auto Refusal = CheckCommandInput(CommandKind::Rekey, Path, OldKey, Calls, OldBytes)) {
+  LockedText OldBytes(MaxKeyLength), NewBytes(MaxKeyLength);
+  if (auto Refusal = CheckCommandInput(CommandKind::Rekey, Path, OldKey, Calls, *OldBytes)) {
     return *Refusal;
   }
   // The new key passes the checks of an encryption.
-  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, NewKey, Calls, NewBytes)) {
+  if (auto Refusal = CheckCommandInput(CommandKind::Encrypt, Path, NewKey, Calls, *NewBytes)) {
     return *Refusal;
   }
   if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
   return ReplaceFile({.Kind = CommandKind::Rekey,
                       .Path = Path,
                       .TargetPath = Path,
-                      .KeyBytes = OldBytes,
-                      .NewKeyBytes = NewBytes,
+                      .KeyBytes = *OldBytes,
+                      .NewKeyBytes = *NewBytes,
                       .PieceLength = PieceLength},
                      Hooks, Calls);
 }

@@ -24,6 +24,7 @@
 #include "FormatFacts.h"
 #include "KeyProbe.h"
 #include "KeyText.h"
+#include "LockedMemory.h"
 #include "PaddingHold.h"
 #include "PiecePass.h"
 #include "PieceSource.h"
@@ -100,8 +101,8 @@ CommandResult DecryptStream(int InFd, int OutFd, const std::string& Key,
 
 CommandResult CatFileWith(const std::string& Path, const std::string& Key, int OutFd,
                           const CommandHooks& Hooks, const FileSystemCalls& Calls) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
+  LockedText LockedKey(MaxKeyLength);
+  std::string& KeyBytes = *LockedKey;
   if (auto Refusal = CheckCommandInput(CommandKind::Decrypt, Path, Key, Calls, KeyBytes)) {
     return *Refusal;
   }
@@ -135,8 +136,8 @@ CommandResult CatFileWith(const std::string& Path, const std::string& Key, int O
 
 CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
                                 const CommandHooks& Hooks, const FileSystemCalls& Calls) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
+  LockedText LockedKey(MaxKeyLength);
+  std::string& KeyBytes = *LockedKey;
   if (auto Refusal = CheckKeyInput(CommandKind::Encrypt, Key, KeyBytes)) return *Refusal;
   PassOutcome Pass;
   try {
@@ -165,8 +166,8 @@ CommandResult EncryptStreamWith(int InFd, int OutFd, const std::string& Key,
 
 CommandResult DecryptStreamWith(int InFd, int OutFd, const std::string& Key,
                                 const CommandHooks& Hooks, const FileSystemCalls& Calls) {
-  std::string KeyBytes;
-  WipeOnExit<std::string> WipeKey(KeyBytes);
+  LockedText LockedKey(MaxKeyLength);
+  std::string& KeyBytes = *LockedKey;
   if (auto Refusal = CheckKeyInput(CommandKind::Decrypt, Key, KeyBytes)) return *Refusal;
   PassOutcome Pass;
   try {

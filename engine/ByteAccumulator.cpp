@@ -14,7 +14,7 @@
 // The old storage held texts (plain contents among them): it is wiped before
 // it is dropped.
 void clsSerpent::ResetBuffer() {
-  std::vector<std::uint8_t> Fresh(1024, 0);
+  decltype(BufferBytes) Fresh(1024, 0);
   SecureWipe(BufferBytes);
   BufferBytes.swap(Fresh);
   BufferCount = 0;
@@ -49,7 +49,7 @@ void clsSerpent::AppendToBuffer(std::string_view Piece, std::int32_t Length) {
 // stays linear) and the old one is wiped before it is freed.
 void clsSerpent::GrowStorage(std::size_t Size) {
   if (Size > BufferBytes.capacity()) {
-    std::vector<std::uint8_t> Larger;
+    decltype(BufferBytes) Larger;
     Larger.reserve(std::max(Size, 2 * BufferBytes.capacity()));
     Larger.assign(BufferBytes.begin(), BufferBytes.end());
     SecureWipe(BufferBytes);

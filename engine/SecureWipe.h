@@ -20,8 +20,8 @@ inline void SecureWipe(std::string& Text) {
   Text.clear();
 }
 
-template <class T>
-void SecureWipe(std::vector<T>& Items) {
+template <class T, class Allocator>
+void SecureWipe(std::vector<T, Allocator>& Items) {
   Items.resize(Items.capacity());
   SecureWipe(Items.data(), Items.size() * sizeof(T));
   Items.clear();

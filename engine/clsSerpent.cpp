@@ -38,6 +38,9 @@ const clsSerpent::KernelTable& clsSerpent::BestKernel() {
 void clsSerpent::SetKey(const std::string& Key) {
   std::uint8_t KeyBytes[32] = {};
   Word32 KeyWords[8] = {};
+  // Locked before the key is written into them.
+  const MemoryLock BytesLock(KeyBytes, sizeof KeyBytes);
+  const MemoryLock WordsLock(KeyWords, sizeof KeyWords);
   TextToBytes(KeyBytes, Key, 32);
   BytesToBlock(KeyWords, KeyBytes, 0, 32);
   std::vector<Word32> Copy = (this->*Kernel->ExpandKey)(KeyWords, 256);

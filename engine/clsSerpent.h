@@ -15,6 +15,7 @@
 
 #include "Block128.h"
 #include "EngineKernels.h"
+#include "LockedMemory.h"
 #include "ProgressDisplay.h"
 #include "Word32.h"
 
@@ -323,11 +324,16 @@ class clsSerpent {
   alignas(32) std::uint8_t BitMatrix[4][32] = {};
   alignas(8) std::uint8_t ByteBits[8] = {};
   Word32 SubkeyTable[140] = {};
-  std::vector<std::uint8_t> BufferBytes;  // its size is always BufferCapacity
+  // Holds key bytes (the key encrypted under itself, the probe's result):
+  // locked storage, wiped when given back.
+  std::vector<std::uint8_t, LockedAllocator<std::uint8_t>> BufferBytes;  // size: BufferCapacity
   std::int32_t BufferCount = 0;
   std::int32_t BufferCapacity = 0;
   ProgressDisplay* Display;
   const KernelTable* Kernel;
   StreamState Stream;
   unsigned Workers = 1;
+  // The object's own pages (round keys, bit matrix, stream state) locked
+  // for its life, wherever it lives: declared last, so it ends first.
+  MemoryLock OwnPages{this, sizeof(clsSerpent)};
 };

@@ -4,11 +4,15 @@
 #include <QTimer>
 
 #include "LockPicture.h"
+#include "ProcessProtection.h"
 #include "QtDialogService.h"
 #include "StartupArgument.h"
 #include "frmMain.h"
 
 int RunProgram(int Count, char** Arguments, const std::function<void(frmMain&)>& WhenShown) {
+  // No core file, no debugger, the stack's top locked: before the window
+  // exists, so before a key can be typed.
+  ProtectProcess();
   const QByteArray Argument = StartupArgument(Count, Arguments);
   // QApplication keeps a reference to the count for its whole life.
   int QtCount = Count > 0 ? 1 : 0;

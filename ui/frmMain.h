@@ -78,6 +78,11 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   void WatchKeyStrength();
   void ShowKeyStrength();
   void ShowKeyBoxMenu(const QPoint& Where);
+  // Gives the key box Text in storage of its own (see frmMainKeyBox.cpp).
+  void SetKeyBoxText(const QString& Text);
+  // Overwrites the key box's text where it is stored and drops it, with the
+  // box's undo history: when the user empties the box, and at the end.
+  void WipeKeyBox();
   void StartWith(const QByteArray& Argument);
   void LoadPath(const QByteArray& FullPath, const QString& FileTitle);
   void RefuseDialogPath(const QString& Shown);
@@ -124,6 +129,11 @@ class frmMain : public QMainWindow, public ProgressDisplay {
   // before it while a key is typed.
   QString KeyBoxDescription_;
   KeyStrengthBar* StrengthBar_ = nullptr;
+  // The storage the key box's text lives in (SetKeyBoxText), and whether
+  // WipeKeyBox is at work.
+  const QChar* KeyRoom_ = nullptr;
+  qsizetype KeyRoomSize_ = 0;
+  bool WipingKeyBox_ = false;
 
   // The controls, by the names the rest of the program knows them by (the
   // other members carry a trailing underscore).

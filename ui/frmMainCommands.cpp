@@ -10,6 +10,7 @@
 #include "CommandAbandoned.h"
 #include "DialogService.h"
 #include "FileNameBox.h"
+#include "LockedMemory.h"
 #include "SecureWipe.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
@@ -38,9 +39,10 @@ void frmMain::RunCommand(FileCommand Command, bool Decrypting) {
   // The key as the core takes it. Both copies made here are overwritten when
   // the command ends, however it ends; the key box keeps its text.
   QByteArray KeyBytes = txtPassword->text().toUtf8();
-  std::string Key(KeyBytes.constData(), static_cast<std::size_t>(KeyBytes.size()));
+  LockedText LockedKey(static_cast<std::size_t>(KeyBytes.size()));
+  std::string& Key = *LockedKey;
+  Key.assign(KeyBytes.constData(), static_cast<std::size_t>(KeyBytes.size()));
   SecureWipe(KeyBytes.data(), static_cast<std::size_t>(KeyBytes.size()));
-  const WipeOnExit<std::string> WipeKey(Key);
   Running_ = true;
   Abandoned_ = false;
   SinceEvents_.invalidate();

@@ -27,10 +27,12 @@ void frmMain::closeEvent(QCloseEvent* Event) {
     Abandoned_ = true;
     return;
   }
+  WipeKeyBox();
   QCoreApplication::quit();
 }
 
 void frmMain::EndProgram() {
+  WipeKeyBox();
   if (About_) About_->close();
   close();
   QCoreApplication::quit();

@@ -2,16 +2,19 @@
 // against guessing (a bar inside the box, and the same words in its tooltip
 // and description), and its context menu's "Generate a strong key".
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextDocument>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "DialogService.h"
+#include "FormatFacts.h"
 #include "KeyGenerator.h"
 #include "KeyStrength.h"
 #include "KeyStrengthBar.h"
@@ -60,9 +63,88 @@ class MenuKeys : public QObject {
   std::function<void()> Open_;
 };
 
+// Runs BeforeEmptying ahead of a key press that leaves the box empty or
+// replaces its whole text (typing, pasting or deleting over the whole
+// selection; deleting its last character). Qt makes such a change on a new
+// text and gives the old storage back as it was; emptied first, the box
+// keeps working in storage the program overwrote. A delete is then done:
+// the key press ends here.
+class WholeTextEdits : public QObject {
+ public:
+  WholeTextEdits(QLineEdit* Box, std::function<void()> BeforeEmptying)
+      : QObject(Box), Box_(Box), BeforeEmptying_(std::move(BeforeEmptying)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::KeyPress || Box_->isReadOnly())
+      return QObject::eventFilter(Watched, Event);
+    const auto* Key = static_cast<QKeyEvent*>(Event);
+    const qsizetype Size = Box_->text().size();
+    const bool Deletes = Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete;
+    const bool Writes = Key->matches(QKeySequence::Paste) ||
+                        (!Key->text().isEmpty() && Key->text().at(0).isPrint() &&
+                         (Key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0);
+    const bool Whole = Size > 0 && Box_->selectedText().size() == Size;
+    const bool Last = Size == 1 && !Box_->hasSelectedText() && Key->modifiers() == Qt::NoModifier &&
+                      ((Key->key() == Qt::Key_Backspace && Box_->cursorPosition() == 1) ||
+                       (Key->key() == Qt::Key_Delete && Box_->cursorPosition() == 0));
+    if ((Whole && (Deletes || Writes)) || Last) {
+      BeforeEmptying_();
+      if (Deletes) return true;
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  QLineEdit* Box_;
+  std::function<void()> BeforeEmptying_;
+};
+
 }  // namespace
 
+// The key box's text lives in storage reserved for far more than the
+// longest key, which the box then changes in place as keys are typed,
+// deleted or pasted (its characters may move within it, never out of it:
+// Qt moves a text within its storage to insert at its start only while the
+// text fills less than a third of it): no copy of the key is left behind in
+// storage given back, and WipeKeyBox overwrites all of it.
+void frmMain::SetKeyBoxText(const QString& Text) {
+  QString Room;
+  Room.reserve(8 * static_cast<qsizetype>(quenmire::MaxKeyLength));
+  Room.append(Text);
+  KeyRoom_ = Room.constData();
+  KeyRoomSize_ = Room.capacity();
+  txtPassword->setText(Room);  // shared, not copied: the box holds Room
+}
+
+void frmMain::WipeKeyBox() {
+  if (WipingKeyBox_) return;
+  WipingKeyBox_ = true;
+  {
+    // Shares the box's storage; only the box and this copy hold it.
+    const QString Held = txtPassword->text();
+    const QChar* Data = Held.constData();
+    if (KeyRoom_ != nullptr && Data >= KeyRoom_ && Data < KeyRoom_ + KeyRoomSize_ &&
+        Held.capacity() == KeyRoomSize_) {
+      explicit_bzero(const_cast<QChar*>(KeyRoom_), static_cast<std::size_t>(KeyRoomSize_) * sizeof(QChar));
+    } else if (!Held.isEmpty()) {
+      explicit_bzero(const_cast<QChar*>(Data), static_cast<std::size_t>(Held.size()) * sizeof(QChar));
+    }
+    // A new text drops the undo history, whose entries hold the key's
+    // characters one by one.
+    SetKeyBoxText(QString());
+  }
+  WipingKeyBox_ = false;
+}
+
 void frmMain::WatchKeyStrength() {
+  SetKeyBoxText(QString());
+  // Emptied by the user: nothing of the key stays in the box, and Undo no
+  // longer brings it back.
+  connect(txtPassword, &QLineEdit::textChanged, this, [this](const QString& Text) {
+    if (Text.isEmpty()) WipeKeyBox();
+  });
+  txtPassword->installEventFilter(new WholeTextEdits(txtPassword, [this] { WipeKeyBox(); }));
   KeyBoxDescription_ = txtPassword->accessibleDescription();
   StrengthBar_ = new KeyStrengthBar(txtPassword);
   connect(txtPassword, &QLineEdit::textChanged, this, &frmMain::ShowKeyStrength);
@@ -125,7 +207,10 @@ void frmMain::GenerateKeyCommand() {
     return;
   }
   const WipeOnExit<std::string> WipeKey(Key);
-  txtPassword->setText(QString::fromLatin1(Key.data(), static_cast<qsizetype>(Key.size())));
+  WipeKeyBox();
+  QString Text = QString::fromLatin1(Key.data(), static_cast<qsizetype>(Key.size()));
+  SetKeyBoxText(Text);
+  explicit_bzero(Text.data(), static_cast<std::size_t>(Text.size()) * sizeof(QChar));
   Check1->setChecked(true);
   txtPassword->setFocus();
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <span>
 
+#include "LockedMemory.h"
+
 namespace quenmire {
 
 // A run over many small files would spend most of its time having the
@@ -33,6 +35,10 @@ class PieceBuffer {
   std::unique_ptr<std::uint8_t[]> Memory_;
   std::size_t Capacity_ = 0;  // of Memory_, at least Size_
   std::size_t Size_ = 0;
+  // The first bytes of a file's text are the key: the first piece's buffers
+  // hold it there. Only those pages are locked, not the whole piece (see
+  // PieceBuffers.cpp).
+  MemoryLock KeyStart_;
 };
 
 }  // namespace quenmire

@@ -51,6 +51,10 @@ std::vector<KeyCase> KeyCases() {
       {"random, 12 characters", RandomKey(Generator, 12), false},
       {"random, 16 characters", RandomKey(Generator, 16), false},
       {"random, 32 characters", RandomKey(Generator, 32), false},
+      // Near the line of a year (zxcvbn at 10^10 guesses a second): about
+      // 10 months, and about 2 years.
+      {"just under a year", "tq8vz3mwkdp4", true},
+      {"just over a year", "tq8vz3mwkdp47", false},
   };
 }
 

@@ -50,6 +50,27 @@ TEST(KeyStrength, KeysPeopleChooseAreWeakAndRandomOnesOf12OrMoreAreNot) {
   }
 }
 
+// Keys on both sides of the line, close to it: a line moved by a factor of
+// two or more either way puts one of them on the wrong side. Their times are
+// zxcvbn's guesses (as libzxcvbn gives them) at 10^10 a second.
+TEST(KeyStrength, KeysNearTheLineOfAYearFallOnTheirSide) {
+  const struct {
+    const char* Key;
+    const char* Words;
+    bool Weak;
+  } Cases[] = {
+      {"x9f2k8q3m1zr", "about 5 months", true},    // 1.29e17 guesses, 149 days
+      {"tq8vz3mwkdp4", "about 10 months", true},   // 2.57e17 guesses, 298 days
+      {"tq8vz3mwkdp47", "about 2 years", false},   // 6.40e17 guesses, 740 days
+      {"m4kq9z2x7vrp", "about 3 years", false},    // 1.06e18 guesses, 1,232 days
+  };
+  for (const auto& Case : Cases) {
+    const KeyStrength Strength = EstimateKeyStrength(Case.Key);
+    EXPECT_EQ(Strength.Weak, Case.Weak) << Case.Key;
+    EXPECT_EQ(DescribeDuration(Strength.SecondsWithGraphicsCards), Case.Words) << Case.Key;
+  }
+}
+
 TEST(KeyStrength, DescribesDurationsInWords) {
   const double Minute = 60, Hour = 3600, Day = 86400, Year = 365.25 * Day;
   const struct {

@@ -206,6 +206,31 @@ TEST_F(AccessibilityTest, MenuEntriesAreNamedByTheirCaptionsWithoutBlanksOrMnemo
 
 // The window worked as a user without a mouse works it: the menus by their
 // shortcuts or by their mnemonics, the key typed where the focus is.
+// A screen reader reads a line as runs of equal attributes, each from its
+// start to its end, the next run asked for at the end of the last: the runs
+// of the key box give its whole text, masked or shown.
+TEST_F(AccessibilityTest, TheKeyBoxsAttributeRunsCoverItsWholeText) {
+  MakeFile("a.txt", "plain");
+  StartActive(PathOf("a.txt").toUtf8());
+  TypeKey(QStringLiteral("Qz7Xj4Wv"));
+  auto* Box = Get<QLineEdit>("txtPassword");
+  for (const bool Shown : {false, true}) {
+    Get<QCheckBox>("Check1")->setChecked(Shown);
+    QAccessibleTextInterface* Text = QAccessible::queryAccessibleInterface(Box)->textInterface();
+    ASSERT_NE(Text, nullptr);
+    QString Read;
+    for (int Offset = 0; Offset < Text->characterCount();) {
+      int Start = -1, End = -1;
+      Text->attributes(Offset, &Start, &End);
+      ASSERT_LE(Start, Offset);
+      ASSERT_GT(End, Offset) << "a run that ends where it begins, at " << Offset;
+      Read += Text->text(Offset, End);
+      Offset = End;
+    }
+    EXPECT_EQ(Read, Shown ? QStringLiteral("Qz7Xj4Wv") : QString(8, QLatin1Char('*')));
+  }
+}
+
 TEST_F(AccessibilityTest, LoadKeyAndEncryptWorkFromTheKeyboardAlone) {
   const std::function<void(const char*, Qt::Key)> ByShortcut = [this](const char*, Qt::Key Key) {
     QTest::keyClick(Focused() != nullptr ? Focused() : Window.get(), Key, Qt::ControlModifier);

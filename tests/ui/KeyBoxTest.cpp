@@ -88,3 +88,50 @@ TEST_F(KeyBoxTest, OtherEditingKeysStillWorkInTheKeyBox) {
   QTest::keyClick(Key, Qt::Key_Backspace);
   EXPECT_EQ(Key->text(), "bc");
 }
+
+// The key lives in storage of its own (far larger than a key: Qt's own
+// texts are just large enough) while it is typed, deleted, typed or pasted
+// over, so that no copy is left in storage given back; once the box is
+// emptied, Undo does not bring the key back.
+TEST_F(KeyBoxTest, TheKeyStaysInItsOwnStorageAndAnEmptiedBoxForgetsIt) {
+  StartLoaded();
+  const auto OwnStorage = [this] { return Key->text().capacity() >= 256; };
+  const auto SelectAll = [this] {  // Ctrl+A loads a file
+    QTest::keyClick(Key, Qt::Key_Home);
+    QTest::keyClick(Key, Qt::Key_End, Qt::ShiftModifier);
+  };
+  TypeKey("0123456789abcdefghijklmnopqrstuv");  // 32 characters
+  EXPECT_TRUE(OwnStorage()) << "typed";
+  QTest::keyClick(Key, Qt::Key_Backspace);
+  QTest::keyClick(Key, Qt::Key_Home);
+  QTest::keyClicks(Key, "X");
+  EXPECT_TRUE(OwnStorage()) << "typed at the start";
+  SelectAll();
+  QTest::keyClicks(Key, "Y");
+  EXPECT_EQ(Key->text(), "Y");
+  EXPECT_TRUE(OwnStorage()) << "typed over";
+  QApplication::clipboard()->setText("pasted");
+  SelectAll();
+  QTest::keyClick(Key, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Key->text(), "pasted");
+  EXPECT_TRUE(OwnStorage()) << "pasted over";
+  QTest::keyClick(Key, Qt::Key_Home);
+  QTest::keyClicks(Key, "Z");
+  EXPECT_TRUE(OwnStorage()) << "typed at the start again";
+
+  for (const bool Selected : {true, false}) {
+    if (Selected) {
+      SelectAll();
+      QTest::keyClick(Key, Qt::Key_Backspace);
+    } else {
+      TypeKey("k");
+      QTest::keyClick(Key, Qt::Key_End);
+      QTest::keyClick(Key, Qt::Key_Backspace);
+    }
+    ASSERT_EQ(Key->text(), "");
+    QTest::keyClick(Key, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Key->text(), "") << "Undo brought the key back";
+    EXPECT_FALSE(Key->isUndoAvailable());
+    EXPECT_TRUE(OwnStorage()) << "emptied";
+  }
+}

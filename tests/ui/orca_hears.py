@@ -274,9 +274,17 @@ def run(session, folder):
     since, hidden_from = session.mark(), seconds_of_day()
     session.type(KEY)
     session.keys("Home", "shift+End")
-    session.expect("key box", since, "star characters selected")
+    session.expect("key box", since, f"{len(KEY)} star characters selected")
     session.type(KEY)
     time.sleep(1)
+
+    # Back in the box from See key, the box selects its text, and Orca reads
+    # the selection whole: every star, then (See key on) every character.
+    since = session.mark()
+    session.keys("Tab")
+    session.expect("See key", since, "See key check box not checked")
+    session.keys("shift+Tab")
+    session.expect("selection", since, f"Key: password text {len(KEY)} star characters selected")
     session.key_hidden.append(("key box", hidden_from, seconds_of_day()))
 
     # See key on: the key box reads as it shows, the key itself.
@@ -286,12 +294,7 @@ def run(session, folder):
     session.keys("space")
     session.expect("See key", since, "checked")
     session.keys("shift+Tab")
-    pattern = "Key: (?:password )?text [" + re.escape(KEY) + "]{4,}"
-    deadline = time.monotonic() + 8
-    while not re.search(pattern, session.said(since)) and time.monotonic() < deadline:
-        time.sleep(0.1)
-    shown = re.search(pattern, session.said(since))
-    session.check("See key", bool(shown), "the key box reads the key it shows", session.said(since))
+    session.expect("See key", since, f"text {KEY} selected")
     session.keys("Tab")
     session.keys("space")
     session.expect("See key", since, "not checked")

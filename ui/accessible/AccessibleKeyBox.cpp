@@ -121,7 +121,11 @@ void AccessibleKeyBox::scrollToSubstring(int, int EndIndex) {
   Box()->setCursorPosition(EndIndex);
 }
 
-QString AccessibleKeyBox::attributes(int Offset, int* StartOffset, int* EndOffset) const {
-  *StartOffset = *EndOffset = Offset;
+// The box's text has no attributes: one run over all of it. A screen reader
+// puts a line's text together run by run, so a run that ends where it
+// begins leaves its character out (Orca read a selection one short).
+QString AccessibleKeyBox::attributes(int, int* StartOffset, int* EndOffset) const {
+  *StartOffset = 0;
+  *EndOffset = characterCount();
   return {};
 }
