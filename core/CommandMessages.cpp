@@ -1,7 +1,7 @@
 #include "CommandMessages.h"
 
-#include <cstring>
 
+#include "ErrorText.h"
 #include "FormatFacts.h"
 
 namespace quenmire {
@@ -115,7 +115,7 @@ CommandResult NoCipherResult(const std::string& Path) {
 
 CommandResult FailedResult(const std::string& What, int Error, const std::string& Path) {
   return Make(CommandStatus::Failed,
-              What + ": " + std::strerror(Error) + ". " + Quoted(Path) + " was left unchanged.",
+              What + ": " + ErrorText(Error) + ". " + Quoted(Path) + " was left unchanged.",
               FileErrorTitle);
 }
 
@@ -183,7 +183,7 @@ CommandResult OriginalNotRemovedResult(const std::string& Path, const std::strin
   CommandResult Result =
       Make(CommandStatus::OriginalNotRemoved,
            "The result is complete in " + Quoted(NewPath) + ", but " + Quoted(Path) +
-               " could not be removed: " + std::strerror(Error) + ". Both files exist now.",
+               " could not be removed: " + ErrorText(Error) + ". Both files exist now.",
            FileErrorTitle);
   Result.NewPath = NewPath;
   return Result;

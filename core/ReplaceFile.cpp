@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ErrorText.h"
 #include "PiecewiseCipher.h"
 #include "FormatFacts.h"
 #include "KeyProbe.h"
@@ -326,7 +326,7 @@ CommandResult Replacement::PutOverOriginal() {
     const int Error = errno;
     return DoneButNotOnDisk(DoneResult(Request_.Kind, Path_),
                             Quoted(Path_) + " has its new key, but the change could not be "
-                            "written to disk: " + std::strerror(Error) + ". After a system "
+                            "written to disk: " + ErrorText(Error) + ". After a system "
                             "crash it may have its old key again.");
   }
   return DoneResult(Request_.Kind, Path_);
@@ -375,7 +375,7 @@ CommandResult Replacement::RemoveOriginalDurably() {
     return DoneButNotOnDisk(DoneResult(Request_.Kind, Request_.TargetPath),
                             Quoted(Request_.TargetPath) + " is complete, but the removal of " +
                                 Quoted(Path_) + " could not be written to disk: " +
-                                std::strerror(Error) + ". After a system crash it may be back.");
+                                ErrorText(Error) + ". After a system crash it may be back.");
   }
   return DoneResult(Request_.Kind, Request_.TargetPath);
 }
@@ -384,7 +384,7 @@ CommandResult Replacement::Abandon(CommandResult Failure) {
   const std::string Temporary = Result_->TemporaryName();
   if (const int Error = Result_->Discard(); Error != 0) {
     Failure.Message += " The unfinished file " + Quoted(Folder() + "/" + Temporary) +
-                       " could not be removed: " + std::strerror(Error) + ".";
+                       " could not be removed: " + ErrorText(Error) + ".";
   }
   return Failure;
 }

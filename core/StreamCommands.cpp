@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "CommandChecks.h"
+#include "ErrorText.h"
 #include "FileCommands.h"
 #include "FileCommandsWithCalls.h"
 #include "FileSystemCalls.h"
@@ -67,7 +67,7 @@ int WriteOut(int Fd, std::span<const std::uint8_t> Bytes, const FileSystemCalls&
 CommandResult StreamFailed(const std::string& What, int Error) {
   CommandResult Result = FailedResult(What, Error, "-");
   // The stream commands change no file: say only what failed.
-  Result.Message = What + ": " + std::strerror(Error) + ".";
+  Result.Message = What + ": " + ErrorText(Error) + ".";
   return Result;
 }
 

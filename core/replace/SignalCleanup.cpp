@@ -30,7 +30,9 @@ void RestorePreviousActions() {
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
 void RemoveNameAndRaise(int Signal) {
   if (Armed) {
-    unlinkat(CleanupFolder, CleanupName, 0);
+    // A name that stays is a stale temporary, removed by the next command
+    // in its folder; a handler has no one to tell.
+    static_cast<void>(unlinkat(CleanupFolder, CleanupName, 0));
     Armed = 0;
   }
   RestorePreviousActions();
