@@ -37,7 +37,9 @@ void RemoveNameAndRaise(int Signal) {
   }
   RestorePreviousActions();
   // Blocked until this handler returns; then the earlier action runs.
-  raise(Signal);
+  // raise fails only for a signal number that does not exist, and this one
+  // was just delivered.
+  static_cast<void>(raise(Signal));
 }
 
 }  // namespace
