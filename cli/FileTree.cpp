@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "ErrorText.h"
 
 namespace quenmire {
 
@@ -22,6 +23,9 @@ int ReadNames(int Fd, std::vector<std::string>& Names) {
     return Error;
   }
   errno = 0;
+  // The stream is this call's own, and glibc's readdir shares nothing
+  // between streams (readdir_r is deprecated).
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
   while (const dirent* Entry = ::readdir(Folder)) {
     const std::string Name = Entry->d_name;
     if (Name != "." && Name != "..") Names.push_back(Name);
@@ -39,7 +43,7 @@ void Walk(int ParentFd, const std::string& Path, const char* Name,
   std::vector<std::string> Names;
   const int Error = Fd < 0 ? errno : ReadNames(Fd, Names);
   if (Error != 0) {
-    Entries.push_back({Path, std::string("cannot read the folder: ") + std::strerror(Error)});
+    Entries.push_back({Path, std::string("cannot read the folder: ") + ErrorText(Error)});
     if (Names.empty()) return;
   }
   // Opened again by name for each entry's status: the folder's descriptor
@@ -47,14 +51,16 @@ void Walk(int ParentFd, const std::string& Path, const char* Name,
   const int Again = ::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (Again < 0) {
     // Changed since it was read: its files are not silently left out.
-    Entries.push_back({Path, std::string("cannot read the folder: ") + std::strerror(errno)});
+    Entries.push_back({Path, std::string("cannot read the folder: ") + ErrorText(errno)});
     return;
   }
   for (const std::string& Child : Names) {
-    const std::string ChildPath = Path.ends_with('/') ? Path + Child : Path + "/" + Child;
+    std::string ChildPath = Path;
+    if (!ChildPath.ends_with('/')) ChildPath += '/';
+    ChildPath += Child;
     struct stat Status {};
     if (::fstatat(Again, Child.c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0) {
-      Entries.push_back({ChildPath, std::string("cannot look at it: ") + std::strerror(errno)});
+      Entries.push_back({ChildPath, std::string("cannot look at it: ") + ErrorText(errno)});
     } else if (S_ISDIR(Status.st_mode)) {
       Walk(Again, ChildPath, Child.c_str(), Take, Entries);
     } else if (S_ISLNK(Status.st_mode)) {

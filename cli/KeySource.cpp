@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "ErrorText.h"
 #include "SecureWipe.h"
 
 namespace quenmire {
@@ -58,9 +59,12 @@ constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::size_t RestoredSignalCount = std::size(RestoredSignals);
 
 void RestoreTerminalAndDie(int Signal) {
-  tcsetattr(TerminalFd, TCSAFLUSH, &SavedSettings);
-  std::signal(Signal, SIG_DFL);
-  std::raise(Signal);
+  // On the way out of the program, with no one left to tell: echo comes back
+  // if the terminal lets it.
+  static_cast<void>(tcsetattr(TerminalFd, TCSAFLUSH, &SavedSettings));
+  // The default action ends the program once this handler returns; when it
+  // cannot be put back or the signal cannot be sent, the program ends here.
+  if (std::signal(Signal, SIG_DFL) == SIG_ERR || std::raise(Signal) != 0) _exit(128 + Signal);
 }
 
 class EchoOff {
@@ -109,7 +113,7 @@ std::string LowerFirst(std::string Text) {
 }
 
 std::string TerminalError(int Error) {
-  return std::string("cannot read the key from the terminal: ") + std::strerror(Error);
+  return std::string("cannot read the key from the terminal: ") + ErrorText(Error);
 }
 
 }  // namespace
@@ -121,7 +125,7 @@ KeyReading ReadKeyFile(const std::string& Path) {
   const int Fd = Standard ? STDIN_FILENO : ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Fd < 0 || !ReadText(Fd, Reading.Key, false)) {
     const int Error = errno;
-    Reading.Error = "cannot read the key file " + Path + ": " + std::strerror(Error);
+    Reading.Error = "cannot read the key file " + Path + ": " + ErrorText(Error);
     WipeKey(Reading.Key);
   } else {
     RemoveOneNewline(Reading.Key);

@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "CliArguments.h"
+#include "ErrorText.h"
 #include "FileCommands.h"
 #include "FileTree.h"
 #include "FormatFacts.h"
@@ -34,14 +36,32 @@ constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+// Set when a message could not be written to standard error: with nothing
+// left to tell it on, the exit status says that the run failed. Messages
+// come from the commands' threads too.
+std::atomic<bool> MessageLost{false};
+
+void WriteMessage(const std::string& Line) {
+  if (std::fputs(Line.c_str(), stderr) == EOF) MessageLost = true;
+}
+
 void PrintError(const std::string& Text) {
-  std::fputs(("quenmire-cli: " + Text + "\n").c_str(), stderr);
+  WriteMessage("quenmire-cli: " + Text + "\n");
 }
 
 int UsageError(const std::string& Text) {
   PrintError(Text);
-  std::fputs("Try 'quenmire-cli --help'.\n", stderr);
+  WriteMessage("Try 'quenmire-cli --help'.\n");
   return ExitUsage;
+}
+
+// Help and version: a text that does not reach standard output is a failure.
+int PrintText(const std::string& Text) {
+  if (std::fputs(Text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    PrintError("cannot write to standard output: " + ErrorText(errno));
+    return ExitFailed;
+  }
+  return ExitDone;
 }
 
 bool IsPlainName(std::string_view Name) {
@@ -201,7 +221,7 @@ class Runner {
     if (std::fputs((Name + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
       const int Error = errno;
       OutputFailed_ = true;
-      PrintError(std::string("cannot write to standard output: ") + std::strerror(Error) +
+      PrintError(std::string("cannot write to standard output: ") + ErrorText(Error) +
                  "; the files go on being processed");
     }
   }
@@ -209,7 +229,7 @@ class Runner {
   // The messages that come with a file's result, one line each.
   static void ReportMessages(const std::string& Path, const CommandResult& Result) {
     if (!Result.Message.empty()) {
-      std::fputs((Path + ": " + OneLineMessage(Result.Message) + "\n").c_str(), stderr);
+      WriteMessage(Path + ": " + OneLineMessage(Result.Message) + "\n");
     }
   }
 
@@ -270,7 +290,7 @@ int RunFiles(const CliArguments& Options, const Keys& Read) {
         ++Counts.Skipped;
       }
       if (Failure || !Options.Quiet) {
-        std::fputs((Entry.Path + ": " + Entry.Skipped + "\n").c_str(), stderr);
+        WriteMessage(Entry.Path + ": " + Entry.Skipped + "\n");
       }
       continue;
     }
@@ -282,31 +302,25 @@ int RunFiles(const CliArguments& Options, const Keys& Read) {
     }
   }
   if (Options.Recursive && !Options.Quiet) {
-    std::fputs(("quenmire-cli: " + Count(Counts.Done, "file ", "files ") +
-                DoneWord(Options.Action) + ", " + Count(Counts.Failed, "failed", "failed") + ", " +
-                Count(Counts.Skipped, "skipped", "skipped") + "\n")
-                   .c_str(),
-               stderr);
+    PrintError(Count(Counts.Done, "file ", "files ") + DoneWord(Options.Action) + ", " +
+               Count(Counts.Failed, "failed", "failed") + ", " +
+               Count(Counts.Skipped, "skipped", "skipped"));
   }
   return Counts.Failed == 0 && !Files.OutputFailed() ? ExitDone : ExitFailed;
 }
 
-}  // namespace
-
-int RunCli(int ArgumentCount, char** Arguments) {
+int RunCommand(int ArgumentCount, char** Arguments) {
   const auto Parsed =
       ParseArguments(std::vector<std::string>(Arguments + 1, Arguments + ArgumentCount));
   if (const auto* Error = std::get_if<std::string>(&Parsed)) return UsageError(*Error);
   const CliArguments& Options = std::get<CliArguments>(Parsed);
-  if (Options.Action == CliAction::Help) {
-    std::fputs(Options.HelpText.c_str(), stdout);
-    return ExitDone;
-  }
+  if (Options.Action == CliAction::Help) return PrintText(Options.HelpText);
   if (Options.Action == CliAction::Version) {
-    std::printf("quenmire-cli %s\n", quenmire::ProgramVersion);
-    return ExitDone;
+    return PrintText(std::string("quenmire-cli ") + quenmire::ProgramVersion + "\n");
   }
   // A closed standard output is a write error with a message, not a silent death.
+  // (signal fails only for a signal number that does not exist.)
+  // NOLINTNEXTLINE(cert-err33-c)
   std::signal(SIGPIPE, SIG_IGN);
   if (Options.Action == CliAction::Keygen) return WriteNewKey(Options.Output);
 
@@ -330,6 +344,13 @@ int RunCli(int ArgumentCount, char** Arguments) {
     return Filter.ProcessStream() ? ExitDone : ExitFailed;
   }
   return RunFiles(Options, Read);
+}
+
+}  // namespace
+
+int RunCli(int ArgumentCount, char** Arguments) {
+  const int Status = RunCommand(ArgumentCount, Arguments);
+  return Status == ExitDone && MessageLost ? ExitFailed : Status;
 }
 
 }  // namespace quenmire

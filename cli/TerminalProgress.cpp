@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
@@ -25,24 +26,19 @@ std::string Amount(double Bytes) {
     ++Unit;
   }
   char Text[32];
-  if (Unit == 0) {
-    std::snprintf(Text, sizeof Text, "%.0f %s", Bytes, Units[Unit]);
-  } else {
-    std::snprintf(Text, sizeof Text, "%.1f %s", Bytes, Units[Unit]);
-  }
-  return Text;
+  const int Length = Unit == 0 ? std::snprintf(Text, sizeof Text, "%.0f %s", Bytes, Units[Unit])
+                               : std::snprintf(Text, sizeof Text, "%.1f %s", Bytes, Units[Unit]);
+  return Length < 0 ? std::string() : std::string(Text);
 }
 
 std::string Duration(double Seconds) {
-  const auto Whole = static_cast<unsigned long long>(Seconds + 0.5);
+  const auto Whole = static_cast<unsigned long long>(std::llround(Seconds));
   char Text[32];
-  if (Whole >= 3600) {
-    std::snprintf(Text, sizeof Text, "%llu:%02llu:%02llu", Whole / 3600, Whole / 60 % 60,
-                  Whole % 60);
-  } else {
-    std::snprintf(Text, sizeof Text, "%llu:%02llu", Whole / 60, Whole % 60);
-  }
-  return Text;
+  const int Length = Whole >= 3600 ? std::snprintf(Text, sizeof Text, "%llu:%02llu:%02llu",
+                                                   Whole / 3600, Whole / 60 % 60, Whole % 60)
+                                   : std::snprintf(Text, sizeof Text, "%llu:%02llu", Whole / 60,
+                                                   Whole % 60);
+  return Length < 0 ? std::string() : std::string(Text);
 }
 
 int Percent(std::uint64_t Done, std::uint64_t Total) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ErrorText.h"
 #include "KeyGenerator.h"
 #include "SecureWipe.h"
 
@@ -17,8 +18,10 @@ namespace quenmire {
 
 namespace {
 
+// Said only before a failure status: when standard error cannot take the
+// message either, that status is all that is left to tell it.
 void PrintError(const std::string& Text) {
-  std::fputs(("quenmire-cli: " + Text + "\n").c_str(), stderr);
+  static_cast<void>(std::fputs(("quenmire-cli: " + Text + "\n").c_str(), stderr));
 }
 
 // Writes all of Text; returns 0 or the error number.
@@ -65,14 +68,14 @@ int WriteNewKey(const std::optional<std::string>& File) {
   if (File) {
     const char* Step = "";
     if (const int Error = WriteNewFile(*File, Line, Step); Error != 0) {
-      PrintError(std::string(Step) + " \"" + *File + "\": " + std::strerror(Error) +
+      PrintError(std::string(Step) + " \"" + *File + "\": " + ErrorText(Error) +
                  "; no key was written");
       return 1;
     }
     return 0;
   }
   if (const int Error = WriteAll(STDOUT_FILENO, Line); Error != 0) {
-    PrintError(std::string("cannot write to standard output: ") + std::strerror(Error));
+    PrintError(std::string("cannot write to standard output: ") + ErrorText(Error));
     return 1;
   }
   return 0;

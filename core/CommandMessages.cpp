@@ -1,7 +1,7 @@
 #include "CommandMessages.h"
 
-#include <cstring>
 
+#include "ErrorText.h"
 #include "FormatFacts.h"
 
 namespace quenmire {
@@ -115,7 +115,7 @@ CommandResult NoCipherResult(const std::string& Path) {
 
 CommandResult FailedResult(const std::string& What, int Error, const std::string& Path) {
   return Make(CommandStatus::Failed,
-              What + ": " + std::strerror(Error) + ". " + Quoted(Path) + " was left unchanged.",
+              What + ": " + ErrorText(Error) + ". " + Quoted(Path) + " was left unchanged.",
               FileErrorTitle);
 }
 
@@ -183,7 +183,7 @@ CommandResult OriginalNotRemovedResult(const std::string& Path, const std::strin
   CommandResult Result =
       Make(CommandStatus::OriginalNotRemoved,
            "The result is complete in " + Quoted(NewPath) + ", but " + Quoted(Path) +
-               " could not be removed: " + std::strerror(Error) + ". Both files exist now.",
+               " could not be removed: " + ErrorText(Error) + ". Both files exist now.",
            FileErrorTitle);
   Result.NewPath = NewPath;
   return Result;
@@ -192,7 +192,7 @@ CommandResult OriginalNotRemovedResult(const std::string& Path, const std::strin
 CommandResult KeyChangeNotOnDiskResult(CommandKind Kind, const std::string& Path, int Error) {
   CommandResult Done = DoneResult(Kind, Path);
   Done.Message = Quoted(Path) + " has its new key, but the change could not be written to disk: " +
-                 std::strerror(Error) + ". After a system crash it may have its old key again.";
+                 ErrorText(Error) + ". After a system crash it may have its old key again.";
   Done.Title = FileErrorTitle;
   return Done;
 }
@@ -201,7 +201,7 @@ CommandResult RemovalNotOnDiskResult(CommandKind Kind, const std::string& Path,
                                      const std::string& NewPath, int Error) {
   CommandResult Done = DoneResult(Kind, NewPath);
   Done.Message = Quoted(NewPath) + " is complete, but the removal of " + Quoted(Path) +
-                 " could not be written to disk: " + std::strerror(Error) +
+                 " could not be written to disk: " + ErrorText(Error) +
                  ". After a system crash it may be back.";
   Done.Title = FileErrorTitle;
   return Done;
@@ -214,7 +214,7 @@ std::string StrandedOriginalText(const std::string& StrandedPath) {
 
 std::string UnfinishedLeftText(const std::string& TemporaryPath, int Error) {
   return " The unfinished file " + Quoted(TemporaryPath) +
-         " could not be removed: " + std::strerror(Error) + ".";
+         " could not be removed: " + ErrorText(Error) + ".";
 }
 
 std::string OpenFolderFailedText(const std::string& Folder) {
@@ -255,7 +255,7 @@ std::string WriteStandardOutputFailedText() {
 
 CommandResult StreamFailedResult(const std::string& What, int Error) {
   CommandResult Result = FailedResult(What, Error, "-");
-  Result.Message = What + ": " + std::strerror(Error) + ".";
+  Result.Message = What + ": " + ErrorText(Error) + ".";
   return Result;
 }
 

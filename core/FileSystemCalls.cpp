@@ -28,6 +28,9 @@ int ListFolder(int DirFd, std::vector<std::string>& Names) {
   int Error = 0;
   for (;;) {
     errno = 0;
+    // The stream is this call's own, and glibc's readdir shares nothing
+    // between streams (readdir_r is deprecated).
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     const dirent* Entry = ::readdir(Folder);
     if (Entry == nullptr) {
       Error = errno;

@@ -229,9 +229,9 @@ class clsSerpent {
   template <class K, class W = Word32>
   void SBox(int Number, bool Inverse, const W* X, W* Y);
   template <class K, class W = Word32>
-  void LinearTransform(W& X0, W& X1, W& X2, W& X3);
+  void LinearTransform(W& Word0, W& Word1, W& Word2, W& Word3);
   template <class K, class W = Word32>
-  void InverseLinearTransform(W& X0, W& X1, W& X2, W& X3);
+  void InverseLinearTransform(W& Word0, W& Word1, W& Word2, W& Word3);
 
   // ---- Key schedule ------------------------------------------------------
   void SetKey(const std::string& Key);

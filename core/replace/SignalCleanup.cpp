@@ -30,12 +30,16 @@ void RestorePreviousActions() {
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
 void RemoveNameAndRaise(int Signal) {
   if (Armed) {
-    unlinkat(CleanupFolder, CleanupName, 0);
+    // A name that stays is a stale temporary, removed by the next command
+    // in its folder; a handler has no one to tell.
+    static_cast<void>(unlinkat(CleanupFolder, CleanupName, 0));
     Armed = 0;
   }
   RestorePreviousActions();
   // Blocked until this handler returns; then the earlier action runs.
-  raise(Signal);
+  // raise fails only for a signal number that does not exist, and this one
+  // was just delivered.
+  static_cast<void>(raise(Signal));
 }
 
 }  // namespace

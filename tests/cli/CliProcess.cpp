@@ -11,13 +11,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
+
+#include "support/TempFolder.h"
 
 #if defined(__x86_64__)
 #define QUENMIRE_AUDIT_ARCH AUDIT_ARCH_X86_64
@@ -40,8 +46,9 @@ std::vector<char*> ArgumentVector(std::vector<std::string>& Words) {
   return Vector;
 }
 
-std::vector<std::string> CommandLine(const std::vector<std::string>& Arguments) {
-  std::vector<std::string> Words{QUENMIRE_CLI_PATH};
+std::vector<std::string> CommandLine(const std::vector<std::string>& Arguments,
+                                     const std::string& Program = QUENMIRE_CLI_PATH) {
+  std::vector<std::string> Words{Program};
   Words.insert(Words.end(), Arguments.begin(), Arguments.end());
   return Words;
 }
@@ -56,8 +63,8 @@ int ExitCodeOf(pid_t Child) {
 
 // Prepare, if given, runs in the child just before the program starts.
 CliRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
-                  void (*Prepare)()) {
-  std::vector<std::string> Words = CommandLine(Arguments);
+                  void (*Prepare)(), const std::string& Program = QUENMIRE_CLI_PATH) {
+  std::vector<std::string> Words = CommandLine(Arguments, Program);
   std::vector<char*> Vector = ArgumentVector(Words);
   int In[2], Out[2], Err[2];
   if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0) {
@@ -119,11 +126,44 @@ CliRun RunCli(const std::vector<std::string>& Arguments, const std::string& Inpu
 }
 
 CliRun RunCliAsNobody(const std::vector<std::string>& Arguments) {
-  return RunProgram(Arguments, "", [] {
-    if (geteuid() != 0) return;
+  if (geteuid() != 0) return RunCli(Arguments);
+  // nobody may not reach the built program: the build tree can sit below a
+  // folder that only its owner may enter (a clone in a home folder of mode
+  // 0700, or in what mktemp -d makes). So nobody runs a copy, in a folder
+  // of its own that everyone may enter, removed afterwards.
+  TempFolder Copy;
+  const std::string Program = Copy / "quenmire-cli";
+  std::error_code Error;
+  std::filesystem::copy_file(QUENMIRE_CLI_PATH, Program, Error);
+  if (Error || ::chmod(Program.c_str(), 0755) != 0 || ::chmod(Copy.Path().c_str(), 0755) != 0) {
+    ADD_FAILURE() << "cannot copy the program to " << Program;
+    return {};
+  }
+  // Under the leak checker, the suppressions file named in LSAN_OPTIONS is
+  // in the source tree too, and a sanitized program that cannot read it
+  // stops at once: nobody gets a copy beside the program.
+  const char* Options = std::getenv("LSAN_OPTIONS");
+  const std::string Saved = Options != nullptr ? Options : "";
+  const std::string::size_type Start = Saved.find("suppressions=");
+  if (Start != std::string::npos) {
+    const std::string::size_type From = Start + std::strlen("suppressions=");
+    const std::string::size_type End = Saved.find(':', From);
+    const std::string Suppressions = Copy / "lsan.supp";
+    std::filesystem::copy_file(Saved.substr(From, End - From), Suppressions, Error);
+    if (Error || ::chmod(Suppressions.c_str(), 0644) != 0) {
+      ADD_FAILURE() << "cannot copy the leak checker's suppressions to " << Suppressions;
+      return {};
+    }
+    std::string Changed = Saved;
+    Changed.replace(From, End == std::string::npos ? End : End - From, Suppressions);
+    ::setenv("LSAN_OPTIONS", Changed.c_str(), 1);
+  }
+  CliRun Run = RunProgram(Arguments, "", [] {
     const gid_t Nobody = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
-  });
+  }, Program);
+  if (Start != std::string::npos) ::setenv("LSAN_OPTIONS", Saved.c_str(), 1);
+  return Run;
 }
 
 CliRun RunCliWithoutRandom(const std::vector<std::string>& Arguments) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,35 @@ TEST(CliUsage, HelpAndVersionGoToStandardOutput) {
   const CliRun Version = RunCli({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
   EXPECT_EQ(Version.Out, "quenmire-cli 7.10\n");
+}
+
+// Runs quenmire-cli through the shell, with Redirections (such as
+// ">/dev/full"); returns its exit status.
+int RunCliRedirected(const std::string& Arguments, const std::string& Redirections) {
+  const int Status =
+      std::system(("'" QUENMIRE_CLI_PATH "' " + Arguments + " " + Redirections).c_str());
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// Output that cannot be written is a failure, not a silent success: the
+// help and version texts on a full standard output, and a message on a full
+// standard error (here -r's summary, after a run that did its file).
+TEST(CliUsage, OutputThatCannotBeWrittenFails) {
+  TempFolder Folder;
+  for (const char* Option : {"--help", "--version"}) {
+    EXPECT_EQ(RunCliRedirected(Option, ">/dev/full 2>'" + Folder / "err" + "'"), 1) << Option;
+    EXPECT_EQ(ReadBytes(Folder / "err"), std::string("quenmire-cli: cannot write to standard "
+                                                     "output: ") +
+                                             std::strerror(ENOSPC) + "\n");
+  }
+  WriteBytes(Folder / "key", "summary key");
+  ASSERT_EQ(mkdir((Folder / "t").c_str(), 0755), 0);
+  WriteBytes(Folder / "t/a", "alpha");
+  EXPECT_EQ(RunCliRedirected("encrypt -r --key-file '" + Folder / "key" + "' '" + Folder / "t" +
+                                 "'",
+                             ">/dev/null 2>/dev/full"),
+            1);
+  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), testing::ReferenceEncryptedFile("summary key", "alpha"));
 }
 
 class CliUsageError : public ::testing::TestWithParam<std::vector<std::string>> {};
