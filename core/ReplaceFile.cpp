@@ -229,7 +229,8 @@ StepEnd Replacement::TestKey() {
     return std::nullopt;
   }
   Prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size_)));
-  if (const int Error = ReadExactly(File_.FileFd(), Prefix_.data(), Prefix_.size(), Calls_);
+  if (const int Error =
+          ReadExactly(File_.FileFd(), Prefix_.data(), Prefix_.size(), File_.Reading());
       Error != 0) {
     if (Error < 0) return FileChangedResult(Path_);
     return FailedResult("Cannot read " + Quoted(Path_), Error, Path_);
@@ -259,7 +260,7 @@ StepEnd Replacement::WriteResult() {
     const RekeyOutcome Outcome =
         RekeyPieces(*Engine_, Key_, NewEngine, NewKey_, Prefix_, Size_,
                     RecordedPlainLength(File_.FileFd(), Calls_), File_.FileFd(), Result_->Fd(),
-                    Request_.ChunkSize, Calls_);
+                    Request_.ChunkSize, File_.Reading());
     End = Outcome.Result;
     Error = Outcome.Error;
     Written_ = Outcome.Written;
@@ -273,7 +274,7 @@ StepEnd Replacement::WriteResult() {
     const std::size_t Capacity = std::max<std::size_t>(16, Request_.ChunkSize / 16 * 16);
     End = CipherPieces(Cipher, {Prefix_, Size_ - (Decrypting_ ? Prefix_.size() : 0)},
                        File_.FileFd(), Result_->Fd(), Capacity, Decrypting_ ? Key_.size() : 0,
-                       Calls_, Written_, Tail_, Error);
+                       File_.Reading(), Written_, Tail_, Error);
   }
   switch (End) {
     case PassEnd::Done: break;
@@ -356,7 +357,8 @@ CommandResult Replacement::RemoveOriginalDurably() {
     Calls_.UnlinkAt(FolderFd, Target_.Name.c_str());
     return StepFailedResult({ReplaceStep::WriteFolder, Error, Folder()}, Path_);
   }
-  const OriginalRemoval Removal = RemoveOriginal(File_, Calls_);
+  const OriginalRemoval Removal =
+      RemoveOriginal(File_, Calls_, [this] { return Result_->NamingRenumbered(); });
   if (Removal.Outcome != OriginalRemoval::End::Removed) {
     CommandResult Both = OriginalNotRemovedResult(Path_, Request_.TargetPath, Removal.Error);
     if (Removal.Outcome == OriginalRemoval::End::Changed) {

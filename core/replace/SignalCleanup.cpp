@@ -16,6 +16,8 @@ constexpr std::size_t CleanupSignalCount = std::size(StopSignals);
 // Set before the handlers are installed and read only by them.
 volatile sig_atomic_t Armed = 0;
 int CleanupFolder = -1;
+// The temporary's descriptor while the command holds it open, else -1.
+volatile sig_atomic_t CleanupFd = -1;
 char CleanupName[256] = {};
 struct sigaction Previous[CleanupSignalCount] {};
 // Whether the handler was installed for the signal (not for an ignored one).
@@ -27,9 +29,13 @@ void RestorePreviousActions() {
   }
 }
 
-// Only async-signal-safe calls: unlinkat, sigaction, raise.
+// Only async-signal-safe calls: close, unlinkat, sigaction, raise.
 void RemoveNameAndRaise(int Signal) {
   if (Armed) {
+    // Closed first: a FUSE file system would keep a file that is still open
+    // under a hidden name of its own (".fuse_hidden…") until the program ends.
+    if (CleanupFd >= 0) close(CleanupFd);
+    CleanupFd = -1;
     unlinkat(CleanupFolder, CleanupName, 0);
     Armed = 0;
   }
@@ -50,10 +56,11 @@ void AcceptStopSignals() {
   pthread_sigmask(SIG_UNBLOCK, &Set, nullptr);
 }
 
-bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
+bool ArmSignalCleanup(int FolderFd, const std::string& Name, int Fd) {
   if (Name.size() >= sizeof CleanupName) return false;
   std::memcpy(CleanupName, Name.c_str(), Name.size() + 1);
   CleanupFolder = FolderFd;
+  CleanupFd = Fd;
   Armed = 1;
   for (std::size_t Index = 0; Index < CleanupSignalCount; ++Index) {
     Installed[Index] = false;
@@ -69,7 +76,12 @@ bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
   return true;
 }
 
+void SignalCleanupFileClosed() {
+  CleanupFd = -1;
+}
+
 void DisarmSignalCleanup() {
+  CleanupFd = -1;
   if (!Armed) return;
   Armed = 0;
   RestorePreviousActions();
