@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -51,6 +52,27 @@ class FullDecryptionScope {
  private:
   const std::function<void(bool)>& Switch_;
 };
+
+// Removes the temporaries of killed commands in the folder FolderFd (Folder,
+// of the file Path) and puts back the originals they left aside, reporting
+// each by its path. Each look reads the whole folder: the caller may keep to
+// one per folder (a folder whose status cannot be read is looked in).
+void SweepFolderOf(int FolderFd, const std::string& Path, const std::string& Folder,
+                   const CommandHooks& Hooks, const FileSystemCalls& Calls) {
+  if (Hooks.LookForLeftovers) {
+    struct stat Status {};
+    if (Calls.FStat(FolderFd, &Status) == 0 && !Hooks.LookForLeftovers(Status)) return;
+  }
+  const auto Report = [&](const std::function<void(const std::string&)>& Hook) {
+    return [&Path, &Folder, &Hook](const std::string& Name) {
+      if (Hook) Hook(JoinedPath(Path, Folder, Name));
+    };
+  };
+  RemoveStaleTemporaries(FolderFd, Calls, Report(Hooks.RemovedTemporary),
+                         Report(Hooks.KeptTemporary));
+  PutBackStaleOriginals(FolderFd, Calls, Report(Hooks.PutBackOriginal),
+                        Report(Hooks.RemovedTemporary));
+}
 
 // A command that is done, but whose last change could not be written to
 // disk: Warning tells the user what a system crash may undo.
@@ -167,24 +189,9 @@ StepEnd Replacement::OpenOriginal() {
   return std::nullopt;
 }
 
-// Removes the temporaries of killed commands and puts back the originals
-// they left aside, reporting each by its path. Each look reads the whole
-// folder: the caller may keep to one per folder (a folder whose status
-// cannot be read is looked in).
+// What killed commands left in the folder (SweepFolderOf).
 void Replacement::SweepFolder() {
-  if (Hooks_.LookForLeftovers) {
-    struct stat Status {};
-    if (Calls_.FStat(File_.FolderFd(), &Status) == 0 && !Hooks_.LookForLeftovers(Status)) return;
-  }
-  const auto Report = [this](const std::function<void(const std::string&)>& Hook) {
-    return [this, &Hook](const std::string& Name) {
-      if (Hook) Hook(JoinedPath(Path_, Folder(), Name));
-    };
-  };
-  RemoveStaleTemporaries(File_.FolderFd(), Calls_, Report(Hooks_.RemovedTemporary),
-                         Report(Hooks_.KeptTemporary));
-  PutBackStaleOriginals(File_.FolderFd(), Calls_, Report(Hooks_.PutBackOriginal),
-                        Report(Hooks_.RemovedTemporary));
+  SweepFolderOf(File_.FolderFd(), Path_, Folder(), Hooks_, Calls_);
 }
 
 // Refuses when the folder's file system lacks room for the result. The
@@ -396,6 +403,20 @@ CommandResult Replacement::Abandon(CommandResult Failure) {
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls) {
   return Replacement(Request, Hooks, Calls).Run();
+}
+
+void SweepBeforeRefusal(const std::string& Path, const CommandHooks& Hooks,
+                        const FileSystemCalls& Calls) {
+  const PathParts Parts = SplitPath(Path);
+  const int FolderFd =
+      Calls.OpenAt(AT_FDCWD, Parts.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (FolderFd < 0) return;
+  try {
+    SweepFolderOf(FolderFd, Path, Parts.Folder, Hooks, Calls);
+  } catch (const std::bad_alloc&) {
+    // What is left stays for the next command.
+  }
+  Calls.Close(FolderFd);
 }
 
 }  // namespace quenmire
