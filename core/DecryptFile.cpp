@@ -16,7 +16,10 @@ CommandResult DecryptFileWith(const std::string& Path, const std::string& Key,
   }
   if (!IsEncryptedName(Path)) return NotEncryptedNameResult(Path);
   const std::string TargetPath = PlainName(Path);
-  if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) return *Refusal;
+  if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) {
+    if (Refusal->Status == CommandStatus::TargetExists) SweepBeforeRefusal(Path, Hooks, Calls);
+    return *Refusal;
+  }
   // What follows the key is the file; it may be empty, and is restored even then.
   return ReplaceFile({.Kind = CommandKind::Decrypt,
                       .Path = Path,

@@ -15,7 +15,10 @@ CommandResult EncryptFileWith(const std::string& Path, const std::string& Key,
     return *Refusal;
   }
   const std::string TargetPath = EncryptedName(Path);
-  if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) return *Refusal;
+  if (auto Refusal = CheckTargetFree(TargetPath, Path, Calls)) {
+    if (Refusal->Status == CommandStatus::TargetExists) SweepBeforeRefusal(Path, Hooks, Calls);
+    return *Refusal;
+  }
   return ReplaceFile({.Kind = CommandKind::Encrypt,
                       .Path = Path,
                       .TargetPath = TargetPath,

@@ -5,6 +5,8 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -44,6 +46,30 @@ int ListFolder(int DirFd, std::vector<std::string>& Names) {
   return Error;
 }
 
+// fstatat(2), but with AT_STATX_FORCE_SYNC in Flags through statx(2), so
+// that a FUSE or network file system is asked again instead of answering
+// from its attribute cache.
+int StatAt(int DirFd, const char* Name, struct stat* Status, int Flags) {
+  if ((Flags & AT_STATX_FORCE_SYNC) == 0) return ::fstatat(DirFd, Name, Status, Flags);
+  struct statx Fresh {};
+  if (::statx(DirFd, Name, Flags, STATX_BASIC_STATS, &Fresh) != 0) return -1;
+  *Status = {};
+  Status->st_dev = makedev(Fresh.stx_dev_major, Fresh.stx_dev_minor);
+  Status->st_ino = Fresh.stx_ino;
+  Status->st_mode = Fresh.stx_mode;
+  Status->st_nlink = Fresh.stx_nlink;
+  Status->st_uid = Fresh.stx_uid;
+  Status->st_gid = Fresh.stx_gid;
+  Status->st_rdev = makedev(Fresh.stx_rdev_major, Fresh.stx_rdev_minor);
+  Status->st_size = static_cast<off_t>(Fresh.stx_size);
+  Status->st_blksize = static_cast<blksize_t>(Fresh.stx_blksize);
+  Status->st_blocks = static_cast<blkcnt_t>(Fresh.stx_blocks);
+  Status->st_atim = {Fresh.stx_atime.tv_sec, Fresh.stx_atime.tv_nsec};
+  Status->st_mtim = {Fresh.stx_mtime.tv_sec, Fresh.stx_mtime.tv_nsec};
+  Status->st_ctim = {Fresh.stx_ctime.tv_sec, Fresh.stx_ctime.tv_nsec};
+  return 0;
+}
+
 int GetFlags(int Fd, int& Flags) {
   // The kernel writes an int, whatever the request's declared type says.
   int Value = 0;
@@ -61,8 +87,7 @@ const FileSystemCalls& SystemCalls() {
       .Read = [](int Fd, void* Buffer, size_t Count) { return ::read(Fd, Buffer, Count); },
       .Write = [](int Fd, const void* Buffer, size_t Count) { return ::write(Fd, Buffer, Count); },
       .FStat = [](int Fd, struct stat* Status) { return ::fstat(Fd, Status); },
-      .FStatAt = [](int DirFd, const char* Name, struct stat* Status,
-                    int Flags) { return ::fstatat(DirFd, Name, Status, Flags); },
+      .FStatAt = StatAt,
       .FStatVfs = [](int Fd, struct statvfs* Status) { return ::fstatvfs(Fd, Status); },
       .FChmod = [](int Fd, mode_t Mode) { return ::fchmod(Fd, Mode); },
       .SetStatusFlags = [](int Fd, int Flags) { return ::fcntl(Fd, F_SETFL, Flags); },

@@ -23,7 +23,10 @@ struct FileSystemCalls {
   std::function<ssize_t(int Fd, const void* Buffer, size_t Count)> Write;
   // fstat(2) of an open file or folder.
   std::function<int(int Fd, struct stat* Status)> FStat;
-  // fstatat(2); with AT_SYMLINK_NOFOLLOW it is lstat(2) of Name.
+  // fstatat(2); with AT_SYMLINK_NOFOLLOW it is lstat(2) of Name. With
+  // AT_STATX_FORCE_SYNC the file system is asked afresh, not answered from
+  // an attribute cache (FUSE, network file systems); with AT_EMPTY_PATH and
+  // an empty Name it is the status of the open file DirFd.
   std::function<int(int DirFd, const char* Name, struct stat* Status, int Flags)> FStatAt;
   // fstatvfs(2): the room left on the file system of an open folder.
   std::function<int(int Fd, struct statvfs* Status)> FStatVfs;

@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -52,6 +53,27 @@ class FullDecryptionScope {
  private:
   const std::function<void(bool)>& Switch_;
 };
+
+// Removes the temporaries of killed commands in the folder FolderFd (Folder,
+// of the file Path) and puts back the originals they left aside, reporting
+// each by its path. Each look reads the whole folder: the caller may keep to
+// one per folder (a folder whose status cannot be read is looked in).
+void SweepFolderOf(int FolderFd, const std::string& Path, const std::string& Folder,
+                   const CommandHooks& Hooks, const FileSystemCalls& Calls) {
+  if (Hooks.LookForLeftovers) {
+    struct stat Status {};
+    if (Calls.FStat(FolderFd, &Status) == 0 && !Hooks.LookForLeftovers(Status)) return;
+  }
+  const auto Report = [&](const std::function<void(const std::string&)>& Hook) {
+    return [&Path, &Folder, &Hook](const std::string& Name) {
+      if (Hook) Hook(JoinedPath(Path, Folder, Name));
+    };
+  };
+  RemoveStaleTemporaries(FolderFd, Calls, Report(Hooks.RemovedTemporary),
+                         Report(Hooks.KeptTemporary));
+  PutBackStaleOriginals(FolderFd, Calls, Report(Hooks.PutBackOriginal),
+                        Report(Hooks.RemovedTemporary));
+}
 
 // A step either lets the command go on (nothing) or ends it with a result.
 using StepEnd = std::optional<CommandResult>;
@@ -160,24 +182,9 @@ StepEnd Replacement::OpenOriginal() {
   return std::nullopt;
 }
 
-// Removes the temporaries of killed commands and puts back the originals
-// they left aside, reporting each by its path. Each look reads the whole
-// folder: the caller may keep to one per folder (a folder whose status
-// cannot be read is looked in).
+// What killed commands left in the folder (SweepFolderOf).
 void Replacement::SweepFolder() {
-  if (Hooks_.LookForLeftovers) {
-    struct stat Status {};
-    if (Calls_.FStat(File_.FolderFd(), &Status) == 0 && !Hooks_.LookForLeftovers(Status)) return;
-  }
-  const auto Report = [this](const std::function<void(const std::string&)>& Hook) {
-    return [this, &Hook](const std::string& Name) {
-      if (Hook) Hook(JoinedPath(Path_, Folder(), Name));
-    };
-  };
-  RemoveStaleTemporaries(File_.FolderFd(), Calls_, Report(Hooks_.RemovedTemporary),
-                         Report(Hooks_.KeptTemporary));
-  PutBackStaleOriginals(File_.FolderFd(), Calls_, Report(Hooks_.PutBackOriginal),
-                        Report(Hooks_.RemovedTemporary));
+  SweepFolderOf(File_.FolderFd(), Path_, Folder(), Hooks_, Calls_);
 }
 
 // Refuses when the folder's file system lacks room for the result. The
@@ -221,7 +228,8 @@ StepEnd Replacement::TestKey() {
     return std::nullopt;
   }
   Prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ProbeLength, Size_)));
-  if (const int Error = ReadExactly(File_.FileFd(), Prefix_.data(), Prefix_.size(), Calls_);
+  if (const int Error =
+          ReadExactly(File_.FileFd(), Prefix_.data(), Prefix_.size(), File_.Reading());
       Error != 0) {
     if (Error < 0) return FileChangedResult(Path_);
     return FailedResult(ReadFailedText(Path_), Error, Path_);
@@ -250,7 +258,7 @@ StepEnd Replacement::WriteResult() {
     const RekeyOutcome Outcome =
         RekeyPieces(*Engine_, Key_, NewEngine, NewKey_, Prefix_, Size_,
                     RecordedPlainLength(File_.FileFd(), Calls_), File_.FileFd(), Result_->Fd(),
-                    Request_.PieceLength, Calls_);
+                    Request_.PieceLength, File_.Reading());
     End = Outcome.End;
     Error = Outcome.Error;
     Written_ = Outcome.Written;
@@ -263,7 +271,7 @@ StepEnd Replacement::WriteResult() {
     // Encrypting, the text is the key followed by the file; decrypting, the file.
     const std::uint64_t TextLength = Decrypting_ ? Size_ : Key_.size() + Size_;
     PiecewiseCipher Cipher(*Engine_, Decrypting_, Key_, TextLength);
-    PieceSource Input(Prefix_, File_.FileFd(), TextLength, Calls_);
+    PieceSource Input(Prefix_, File_.FileFd(), TextLength, File_.Reading());
     const PassOutcome Pass = CipherPieces(
         Cipher, Input,
         [this](std::span<const std::uint8_t> Bytes) {
@@ -358,7 +366,8 @@ CommandResult Replacement::RemoveOriginalDurably() {
     Calls_.UnlinkAt(FolderFd, Target_.Name.c_str());
     return StepFailedResult({ReplaceStep::WriteFolder, Error, Folder()}, Path_);
   }
-  const OriginalRemoval Removal = RemoveOriginal(File_, Calls_);
+  const OriginalRemoval Removal =
+      RemoveOriginal(File_, Calls_, [this] { return Result_->NamingRenumbered(); });
   if (Removal.Outcome != OriginalRemoval::End::Removed) {
     CommandResult Both = OriginalNotRemovedResult(Path_, Request_.TargetPath, Removal.Error);
     if (Removal.Outcome == OriginalRemoval::End::Changed) {
@@ -391,6 +400,20 @@ CommandResult Replacement::Abandon(CommandResult Failure) {
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls) {
   return Replacement(Request, Hooks, Calls).Run();
+}
+
+void SweepBeforeRefusal(const std::string& Path, const CommandHooks& Hooks,
+                        const FileSystemCalls& Calls) {
+  const PathParts Parts = SplitPath(Path);
+  const int FolderFd =
+      Calls.OpenAt(AT_FDCWD, Parts.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (FolderFd < 0) return;
+  try {
+    SweepFolderOf(FolderFd, Path, Parts.Folder, Hooks, Calls);
+  } catch (const std::bad_alloc&) {
+    // What is left stays for the next command.
+  }
+  Calls.Close(FolderFd);
 }
 
 }  // namespace quenmire

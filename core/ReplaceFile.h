@@ -49,4 +49,12 @@ struct ReplaceRequest {
 CommandResult ReplaceFile(const ReplaceRequest& Request, const CommandHooks& Hooks,
                           const FileSystemCalls& Calls);
 
+// For a command refused because its result's name is taken: what killed
+// commands left in the folder of Path goes all the same (SweepFolder above),
+// so that a crash between the naming of a result and the removal of its
+// original leaves the two files, and no hidden third name, after the next
+// command.
+void SweepBeforeRefusal(const std::string& Path, const CommandHooks& Hooks,
+                        const FileSystemCalls& Calls);
+
 }  // namespace quenmire

@@ -92,14 +92,31 @@ bool NoAccessLists(int Error) {
          Error == EACCES;
 }
 
-int ReadAccessList(int Fd, const FileSystemCalls& Calls, AccessList& Acl) {
+namespace {
+
+bool AclsUnsupported(int Error) {
+  return Error == ENOTSUP || Error == EOPNOTSUPP || Error == ENOSYS;
+}
+
+}  // namespace
+
+int ReadAccessList(int Fd, const FileSystemCalls& Calls, AccessList& Acl, int FolderFd) {
   const acl_t Read = Calls.AclGetFd(Fd);
   if (Read != nullptr) {
     Acl.Reset(Read);
     return 0;
   }
   const int Error = errno;
-  return Error == ENOTSUP || Error == EOPNOTSUPP || Error == ENOSYS ? 0 : Error;
+  if (AclsUnsupported(Error)) return 0;
+  // Some FUSE mounts (rclone) answer every extended attribute call on a file
+  // with EIO, and on a folder with ENOTSUP. The folder's answer tells such a
+  // mount from a real failure: where the folder's ACL can be read, or fails
+  // the same way, the error is the file's.
+  if (FolderFd >= 0 && (Error == EIO || Error == EINVAL)) {
+    AccessList FolderAcl(Calls.AclGetFd(FolderFd));
+    if (!FolderAcl && AclsUnsupported(errno)) return 0;
+  }
+  return Error;
 }
 
 }  // namespace quenmire

@@ -49,7 +49,10 @@ bool NoAccessLists(int Error);
 
 // Reads the access ACL of an open file into Acl: a file without an ACL of
 // its own gives the plain ACL of its mode. Returns 0 with Acl empty where
-// the file system keeps no ACLs, else 0 or the errno.
-int ReadAccessList(int Fd, const FileSystemCalls& Calls, AccessList& Acl);
+// the file system keeps no ACLs, else 0 or the errno. FolderFd, the file's
+// folder, tells a mount that answers the call with EIO or EINVAL for lack
+// of ACLs (the folder's ACL read then says "not supported") from a file
+// whose ACL cannot be read.
+int ReadAccessList(int Fd, const FileSystemCalls& Calls, AccessList& Acl, int FolderFd = -1);
 
 }  // namespace quenmire

@@ -78,12 +78,12 @@ int NewFile::Create() {
       });
   if (Error != 0) return Error;
   TemporaryName_ = Name;
-  ArmSignalCleanup(FolderFd_, Name);
+  ArmSignalCleanup(FolderFd_, Name, Fd_);
   return 0;
 }
 
 StepFailure NewFile::Complete(const struct stat& Original, int OriginalFd) {
-  struct stat Own {};
+  struct stat& Own = Own_;
   if (const int Error = ErrorOf(Calls_.FStat(Fd_, &Own)); Error != 0) {
     return Failure(ReplaceStep::CheckNewFileOwner, Error);
   }
@@ -111,7 +111,7 @@ StepFailure NewFile::Complete(const struct stat& Original, int OriginalFd) {
   // name), that group gets no more than everyone else had, and everyone else
   // (the original group's members among them now) no more than that group.
   AccessList Acl;
-  if (const int Error = ReadAccessList(OriginalFd, Calls_, Acl); Error != 0) {
+  if (const int Error = ReadAccessList(OriginalFd, Calls_, Acl, FolderFd_); Error != 0) {
     return Failure(ReplaceStep::ReadAccessList, Error);
   }
   if (Acl && !GroupKept) {
@@ -179,7 +179,7 @@ StepFailure NewFile::CheckNoMoreOpen(const struct stat& Original, mode_t Mode,
   // The result's ACL, if it has one: with an ACL the group bits of the mode
   // are the mask, and the owning group has its own entry.
   AccessList Left;
-  const bool AclRead = ReadAccessList(Fd_, Calls_, Left) == 0;
+  const bool AclRead = ReadAccessList(Fd_, Calls_, Left, FolderFd_) == 0;
   // A group that is not the original's gets at most what others had.
   const mode_t GroupBits = Left ? Left.OwningGroupBits() : Now.st_mode & 070;
   if (Now.st_gid != Original.st_gid && (GroupBits & ~((Original.st_mode & 07) << 3)) != 0) {
@@ -213,8 +213,7 @@ StepFailure NewFile::Name(const std::string& TargetName, const std::string& Targ
 
   // Closed once: a name found taken is tried again with another, the file
   // already closed.
-  const int Closed = Fd_ >= 0 ? ErrorOf(Calls_.Close(Fd_)) : 0;
-  Fd_ = -1;
+  const int Closed = Fd_ >= 0 ? CloseArmed() : 0;
   if (Closed != 0) {
     return Failure(ReplaceStep::WriteToDisk, Closed);
   }
@@ -232,12 +231,36 @@ StepFailure NewFile::Name(const std::string& TargetName, const std::string& Targ
   DisarmSignalCleanup();
   TemporaryName_.clear();
   Named_ = true;
+  NamedAs_ = TargetName;
   return {};
 }
 
-int NewFile::Discard() {
-  if (Fd_ >= 0) Calls_.Close(Fd_);
+bool NewFile::NamingRenumbered() const {
+  struct stat Named {};
+  return Named_ && !NamedAs_.empty() &&
+         Calls_.FStatAt(FolderFd_, NamedAs_.c_str(), &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         Named.st_dev == Own_.st_dev && Named.st_ino != Own_.st_ino;
+}
+
+// Closes the temporary's descriptor, which the signal cleanup closes too
+// until it is told: the signals wait meanwhile.
+int NewFile::CloseArmed() {
+  CleanupSignalsBlocked Blocked;
+  const int Error = ErrorOf(Calls_.Close(Fd_));
   Fd_ = -1;
+  SignalCleanupFileClosed();
+  return Error;
+}
+
+int NewFile::Discard() {
+  if (Fd_ >= 0) {
+    if (TemporaryName_.empty()) {
+      Calls_.Close(Fd_);
+      Fd_ = -1;
+    } else {
+      CloseArmed();
+    }
+  }
   // Closed before the removal (the lock goes with it), or a FUSE file
   // system would keep the unfinished file under a hidden name of its own.
   if (TemporaryName_.empty()) return 0;

@@ -48,12 +48,18 @@ class NewFile {
   // failed, if anything (NameNewFile with EEXIST: the name is taken).
   StepFailure Name(const std::string& TargetName, const std::string& TargetPath);
 
+  // After Name: true when the name now shows another inode number than the
+  // file had before it was named (a file system that numbers files by their
+  // path, as rclone's mount does, renumbers a file at every rename).
+  bool NamingRenumbered() const;
+
   // Before Name: removes what was made. Returns 0, or the errno when a
   // temporary name could not be removed.
   int Discard();
 
  private:
   int LinkUnnamed(const std::string& TargetName);
+  int CloseArmed();
   struct Unkept {  // the errno of each step that could not be done, or 0
     int Owner = 0;
     int Mode = 0;
@@ -67,6 +73,8 @@ class NewFile {
   int Fd_ = -1;
   std::string TemporaryName_;
   bool Named_ = false;
+  std::string NamedAs_;
+  struct stat Own_ {};  // as Complete found it
 };
 
 }  // namespace quenmire

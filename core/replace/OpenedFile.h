@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ContentDigest.h"
 #include "FileSystemCalls.h"
 #include "PathParts.h"
 
@@ -34,9 +35,17 @@ class OpenedFile {
 
   // True while the file's name in the folder still refers to the file that
   // was opened, neither it nor the open descriptor shows a change of size,
-  // modification or change time, and the folder's path still leads to the
-  // folder that was opened.
-  bool Unchanged() const;
+  // modification or change time (both asked afresh), and the folder's path
+  // still leads to the folder that was opened. Where only the times differ,
+  // and the command has read the whole file through Reading, the file is
+  // read again and counts as unchanged when every byte is the same (rclone's
+  // mount shows new times of a file it has just written or renamed); its
+  // times are then taken as the file's.
+  bool Unchanged();
+
+  // The calls through which the command reads the file: the given ones,
+  // with every byte read from the file also added to a digest of it.
+  const FileSystemCalls& Reading() const { return Reading_; }
 
   // Closes the file's descriptor before its name is changed or removed: a
   // FUSE file system (libfuse without hard_remove) does not remove or
@@ -46,7 +55,12 @@ class OpenedFile {
   void CloseFile();
 
  private:
+  bool StillTheFileRead(const struct stat& Now);
+  bool SameContents() const;
+
   const FileSystemCalls& Calls_;
+  FileSystemCalls Reading_;
+  ContentDigest Digest_;
   PathParts Parts_;
   int FolderFd_ = -1;
   int FileFd_ = -1;

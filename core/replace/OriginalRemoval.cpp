@@ -36,6 +36,14 @@ OriginalRemoval Ended(OriginalRemoval::End Outcome, int Error = 0) {
   return Result;
 }
 
+// The same, for a file system that gives a renamed file another inode
+// number (rclone numbers files by their path, and shows a file it has just
+// renamed with the time of the rename for a moment): only the size can
+// tell. The file was found unchanged one call before its move.
+bool SameFileAsReadRenumbered(const struct stat& Read, const struct stat& Now) {
+  return S_ISREG(Now.st_mode) && Read.st_dev == Now.st_dev && Read.st_size == Now.st_size;
+}
+
 // Without a rename: the file is checked and removed by name. A file put
 // under the name between the two calls would be removed.
 OriginalRemoval RemoveByName(OpenedFile& File, const FileSystemCalls& Calls) {
@@ -49,7 +57,8 @@ OriginalRemoval RemoveByName(OpenedFile& File, const FileSystemCalls& Calls) {
 
 }  // namespace
 
-OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls) {
+OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls,
+                               const std::function<bool()>& RenameRenumbers) {
   if (!File.Unchanged()) return Ended(OriginalRemoval::End::Changed);
   const int FolderFd = File.FolderFd();
   const std::string& Name = File.Parts().Name;
@@ -76,7 +85,9 @@ OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls) {
   OriginalRemoval Result;
   struct stat Moved {};
   if (Calls.FStatAt(FolderFd, Aside.c_str(), &Moved, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFileAsRead(File.Identity(), Moved)) {
+      (SameFileAsRead(File.Identity(), Moved) ||
+       (Moved.st_ino != File.Identity().st_ino && RenameRenumbers && RenameRenumbers() &&
+        SameFileAsReadRenumbered(File.Identity(), Moved)))) {
     // Closed first (the lock goes with it): a FUSE file system would hide
     // the open file under a name of its own instead of removing it.
     File.CloseFile();

@@ -2,6 +2,7 @@
 // The last step of a command: the original goes, but only when what stands
 // under its name is exactly the file that was read.
 
+#include <functional>
 #include <string>
 
 #include "FileSystemCalls.h"
@@ -25,13 +26,16 @@ struct OriginalRemoval {
 // Moves the file's name aside to a hidden name without replacing anything
 // (RenameWithoutReplacing without the link way, so that whatever stands
 // under the name at that instant is what moves), checks that what moved is
-// the file that was read (device, inode and size), and
-// only then removes it. Anything else moves back under its name without
-// replacing, and the outcome is Changed. Where the file system cannot move
+// the file that was read (device, inode and size; where RenameRenumbers
+// says that a rename gives a file another inode number, as rclone's does:
+// device and size), and only then removes it. Anything else moves back
+// under its name without replacing, and the outcome is Changed. Where the file system cannot move
 // the name (EINVAL, ENOSYS, EPERM, EOPNOTSUPP), the file is checked by name
 // and removed by name, as a last resort.
 // The file's descriptor is closed before the removal (see
 // OpenedFile::CloseFile).
-OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls);
+// RenameRenumbers is asked only when the moved file shows another number.
+OriginalRemoval RemoveOriginal(OpenedFile& File, const FileSystemCalls& Calls,
+                               const std::function<bool()>& RenameRenumbers = {});
 
 }  // namespace quenmire

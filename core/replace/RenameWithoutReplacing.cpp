@@ -54,8 +54,24 @@ int RenameOverReservation(int FolderFd, const char* From, const char* To,
   return 0;
 }
 
-int LinkAndRemove(int FolderFd, const char* From, const char* To, const FileSystemCalls& Calls) {
+// Some FUSE mounts (rclone) answer linkat with EIO for lack of hard links.
+// Where From is still there and To still free, the link made nothing, and
+// the reservation way is as safe after a real failure as after a refusal:
+// its own calls fail and stop the naming where the disk really fails.
+bool LinkRefusedAsFailure(int FolderFd, const char* From, const char* To, int Error,
+                          const FileSystemCalls& Calls) {
+  if (Error != EIO) return false;
+  struct stat Status {};
+  return Calls.FStatAt(FolderFd, From, &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         Calls.FStatAt(FolderFd, To, &Status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// Linked tells a failure of the link from one of the removal after it.
+int LinkAndRemove(int FolderFd, const char* From, const char* To, const FileSystemCalls& Calls,
+                  bool& Linked) {
+  Linked = false;
   if (Calls.LinkAt(FolderFd, From, FolderFd, To, 0) != 0) return errno;
+  Linked = true;
   if (Calls.UnlinkAt(FolderFd, From) != 0) {
     const int Error = errno;
     Calls.UnlinkAt(FolderFd, To);  // the link just made: back to the state before
@@ -71,8 +87,13 @@ int RenameWithoutReplacing(int FolderFd, const std::string& From, const std::str
   if (Calls.RenameNoReplace(FolderFd, From.c_str(), To.c_str()) == 0) return 0;
   if (const int Error = errno; !NoRenameFlag(Error)) return Error;
   if (Ways == RenameWays::All) {
-    const int Error = LinkAndRemove(FolderFd, From.c_str(), To.c_str(), Calls);
-    if (!NoHardLinks(Error)) return Error;
+    bool Linked = false;
+    const int Error = LinkAndRemove(FolderFd, From.c_str(), To.c_str(), Calls, Linked);
+    if (Error == 0 || Linked) return Error;
+    if (!NoHardLinks(Error) && !LinkRefusedAsFailure(FolderFd, From.c_str(), To.c_str(), Error,
+                                                     Calls)) {
+      return Error;
+    }
   }
   return RenameOverReservation(FolderFd, From.c_str(), To.c_str(), Calls);
 }

@@ -23,7 +23,9 @@ enum class RenameWays {
 // Renames From to To, both in the folder FolderFd, without replacing what
 // stands under To (EEXIST then), by the first of these the file system has:
 //   1. renameat2 with RENAME_NOREPLACE;
-//   2. (All only) a hard link under To, then the removal of From;
+//   2. (All only) a hard link under To, then the removal of From (a link
+//      that fails with EIO but left From and no To goes on to 3: rclone
+//      answers so for lack of links);
 //   3. a reservation: To is created empty with O_EXCL (mode 0, so that one
 //      left behind by a crash shows as an empty file nobody can open), and
 //      From renamed over it with a plain rename once To is checked to be

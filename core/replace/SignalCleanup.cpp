@@ -16,6 +16,8 @@ constexpr std::size_t CleanupSignalCount = std::size(StopSignals);
 // Set before the handlers are installed and read only by them.
 volatile sig_atomic_t Armed = 0;
 int CleanupFolder = -1;
+// The temporary's descriptor while the command holds it open, else -1.
+volatile sig_atomic_t CleanupFd = -1;
 char CleanupName[256] = {};
 struct sigaction Previous[CleanupSignalCount] {};
 // Whether the handler was installed for the signal (not for an ignored one).
@@ -27,11 +29,15 @@ void RestorePreviousActions() {
   }
 }
 
-// Only async-signal-safe calls: unlinkat, sigaction, raise.
+// Only async-signal-safe calls: close, unlinkat, sigaction, raise.
 void RemoveNameAndRaise(int Signal) {
   if (Armed) {
-    // A name that stays is a stale temporary, removed by the next command
-    // in its folder; a handler has no one to tell.
+    // Closed first: a FUSE file system would keep a file that is still open
+    // under a hidden name of its own (".fuse_hidden…") until the program ends.
+    // A name that stays is a stale temporary, removed by the next command in
+    // its folder; a handler has no one to tell.
+    if (CleanupFd >= 0) static_cast<void>(close(CleanupFd));
+    CleanupFd = -1;
     static_cast<void>(unlinkat(CleanupFolder, CleanupName, 0));
     Armed = 0;
   }
@@ -54,10 +60,11 @@ void AcceptStopSignals() {
   pthread_sigmask(SIG_UNBLOCK, &Set, nullptr);
 }
 
-bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
+bool ArmSignalCleanup(int FolderFd, const std::string& Name, int Fd) {
   if (Name.size() >= sizeof CleanupName) return false;
   std::memcpy(CleanupName, Name.c_str(), Name.size() + 1);
   CleanupFolder = FolderFd;
+  CleanupFd = Fd;
   Armed = 1;
   for (std::size_t Index = 0; Index < CleanupSignalCount; ++Index) {
     Installed[Index] = false;
@@ -73,7 +80,12 @@ bool ArmSignalCleanup(int FolderFd, const std::string& Name) {
   return true;
 }
 
+void SignalCleanupFileClosed() {
+  CleanupFd = -1;
+}
+
 void DisarmSignalCleanup() {
+  CleanupFd = -1;
   if (!Armed) return;
   Armed = 0;
   RestorePreviousActions();

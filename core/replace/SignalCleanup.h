@@ -30,11 +30,16 @@ void BlockStopSignals();
 void AcceptStopSignals();
 
 // Installs the handlers: until DisarmSignalCleanup, one of the signals first
-// removes Name from the folder FolderFd, then takes the action that was set
-// before and raises the signal again. A signal that is ignored (as nohup and
-// a shell's "&" leave SIGHUP and SIGINT) stays ignored: the command goes on.
-// One name at a time; returns false when Name is too long to keep.
-bool ArmSignalCleanup(int FolderFd, const std::string& Name);
+// closes Fd (the file's descriptor, -1 for none) and removes Name from the
+// folder FolderFd, then takes the action that was set before and raises the
+// signal again. A signal that is ignored (as nohup and a shell's "&" leave
+// SIGHUP and SIGINT) stays ignored: the command goes on. One name at a time;
+// returns false when Name is too long to keep.
+bool ArmSignalCleanup(int FolderFd, const std::string& Name, int Fd = -1);
+// The command has closed the descriptor it armed with (call it with the
+// signals blocked, together with the close): the handler leaves the number
+// alone from then on, as another file may get it.
+void SignalCleanupFileClosed();
 // Puts the earlier actions back.
 void DisarmSignalCleanup();
 

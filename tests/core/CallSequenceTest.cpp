@@ -161,7 +161,8 @@ std::string AtFlags(int Flags) {
   return FlagNames(Flags,
                    {{AT_SYMLINK_NOFOLLOW, "AT_SYMLINK_NOFOLLOW"},
                     {AT_SYMLINK_FOLLOW, "AT_SYMLINK_FOLLOW"},
-                    {AT_EMPTY_PATH, "AT_EMPTY_PATH"}},
+                    {AT_EMPTY_PATH, "AT_EMPTY_PATH"},
+                    {AT_STATX_FORCE_SYNC, "AT_STATX_FORCE_SYNC"}},
                    "0");
 }
 

@@ -187,9 +187,13 @@ const InjectedFailure Failures[] = {
      CommandStatus::Failed, std::strerror(ENOSPC)},
     {"FileStatusFails",
      [](FileSystemCalls& C) {
-       C.FStat = [](int, struct stat*) {
-         errno = EIO;
-         return -1;
+       // The opened file's status, asked through its descriptor.
+       C.FStatAt = [](int Dir, const char* Name, struct stat* Status, int Flags) {
+         if ((Flags & AT_EMPTY_PATH) != 0 && *Name == '\0') {
+           errno = EIO;
+           return -1;
+         }
+         return SystemCalls().FStatAt(Dir, Name, Status, Flags);
        };
      },
      CommandStatus::Failed, "Cannot read"},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -60,6 +61,7 @@ MemoryFileSystem::MemoryFileSystem(Inodes Recovered, Refusals Refuse)
 template <typename Call>
 auto MemoryFileSystem::Locked(const char* What, Call&& Body) {
   std::lock_guard Lock(Mutex_);
+  ++CallCount_;
   const auto Result = Body();
   const int Error = errno;
   RecordCrashPoint(What);
@@ -237,6 +239,9 @@ void MemoryFileSystem::Change(InodeNumber Number, std::string What,
   Apply(Live_.at(Number));
   Pending_[Number].push_back({std::move(What), std::move(Apply)});
   ChangedSincePoint_ = true;
+  // A change through a descriptor: the kernel takes the file's new
+  // attributes from the reply.
+  if (!Live_.at(Number).Folder) Forget(Number);
 }
 
 void MemoryFileSystem::Fill(const Inode& Node, InodeNumber Number, struct stat* Status) const {
@@ -338,18 +343,64 @@ ssize_t MemoryFileSystem::Write(int Fd, const void* Buffer, size_t Count) {
   return static_cast<ssize_t>(Count);
 }
 
+void MemoryFileSystem::LookAt(InodeNumber Number, struct stat* Status, bool Fresh) {
+  const auto Cached = AttributeCache_.find(Number);
+  if (!Fresh && Cached != AttributeCache_.end() && Cached->second.Until > CallCount_) {
+    *Status = Cached->second.Status;
+    return;
+  }
+  Fill(Live_.at(Number), Number, Status);
+  if (Refuse_.StaleAttributeCalls != 0 && !Outside_) {
+    AttributeCache_[Number] = {*Status, CallCount_ + Refuse_.StaleAttributeCalls};
+  }
+}
+
+void MemoryFileSystem::Refresh(InodeNumber Number) {
+  if (Refuse_.StaleAttributeCalls == 0 || Outside_) return;
+  struct stat Status {};
+  LookAt(Number, &Status, true);
+}
+
+void MemoryFileSystem::Forget(InodeNumber Number) {
+  if (!Outside_) AttributeCache_.erase(Number);
+}
+
+void MemoryFileSystem::NameChanged(InodeNumber Number) {
+  if (Refuse_.StaleAttributeCalls == 0) return;
+  const auto Cached = AttributeCache_.find(Number);
+  const std::optional<CachedStatus> Kept =
+      Cached != AttributeCache_.end() ? std::optional(Cached->second) : std::nullopt;
+  const timespec Time{++Clock_, 0};
+  Change(Number, "change time", [Time](Inode& Node) { Node.Changed = Time; });
+  // The cache is not told: it keeps showing the status from before.
+  if (Kept) AttributeCache_[Number] = *Kept;
+}
+
+void MemoryFileSystem::FromOutside(const std::function<void()>& Body) {
+  Outside_ = true;
+  Body();
+  Outside_ = false;
+}
+
 int MemoryFileSystem::FStat(int Fd, struct stat* Status) {
   const OpenFile* Open = Find(Fd);
   if (Open == nullptr) return Fail(EBADF);
-  Fill(Live_.at(Open->Number), Open->Number, Status);
+  LookAt(Open->Number, Status, false);
   return 0;
 }
 
-int MemoryFileSystem::FStatAt(int DirFd, const char* Name, struct stat* Status, int /*Flags*/) {
+int MemoryFileSystem::FStatAt(int DirFd, const char* Name, struct stat* Status, int Flags) {
+  const bool Fresh = (Flags & AT_STATX_FORCE_SYNC) != 0;
+  if ((Flags & AT_EMPTY_PATH) != 0 && *Name == '\0') {
+    const OpenFile* Open = Find(DirFd);
+    if (Open == nullptr) return Fail(EBADF);
+    LookAt(Open->Number, Status, Fresh);
+    return 0;
+  }
   // No symbolic links here: following them or not is the same.
   InodeNumber Number = 0;
   if (const int Error = Lookup(DirFd, Name, Number); Error != 0) return Fail(Error);
-  Fill(Live_.at(Number), Number, Status);
+  LookAt(Number, Status, Fresh);
   return 0;
 }
 
@@ -545,7 +596,9 @@ int MemoryFileSystem::Rename(int DirFd, const char* From, const char* To, bool R
     Hide(Folder, ToName, Over->second);
     RecordCrashPoint("renameat's first step, the open target hidden,", false);
   }
+  const InodeNumber Moved = Entries.at(FromName);
   ChangeName(Folder, FromName, ToName, "");
+  NameChanged(Moved);
   return 0;
 }
 
@@ -578,6 +631,9 @@ int MemoryFileSystem::LinkAt(int FromDirFd, const char* From, int ToDirFd, const
     Node.Entries[Name] = Number;
     Node.Modified = Node.Changed = Time;
   });
+  NameChanged(Number);
+  // The reply to a link carries the file's attributes, which the cache keeps.
+  Refresh(Number);
   return 0;
 }
 
@@ -596,6 +652,7 @@ int MemoryFileSystem::UnlinkAt(int DirFd, const char* Name) {
     Node.Entries.erase(Last);
     Node.Modified = Node.Changed = Time;
   });
+  NameChanged(Number);
   return 0;
 }
 

@@ -65,6 +65,14 @@ struct Refusals {
   // close; a rename over such a file is two steps, the file under the new
   // name first renamed to such a hidden name, then the rename itself.
   bool HidesOpenFiles = false;
+  // A FUSE mount's attribute cache (mergerfs: about a second): a file's
+  // status, once looked at or given by a link, is answered as it was for
+  // this many calls of the seam after, unless the look asks for fresh
+  // attributes (AT_STATX_FORCE_SYNC); a change through a descriptor
+  // refreshes it, a removal or rename of one of the file's names does not.
+  // With it, a name change also sets the file's change time, as real file
+  // systems do. 0: no cache.
+  std::size_t StaleAttributeCalls = 0;
 };
 
 // True for the names under which a FUSE file system hides open files.
@@ -96,6 +104,11 @@ class MemoryFileSystem {
   DiskAtCrash Now() const;
 
   const Inodes& Live() const { return Live_; }
+
+  // Runs Body, whose calls stand for another program that changes files
+  // beside the mount (on a branch of the pool): they leave the attribute
+  // cache as it was.
+  void FromOutside(const std::function<void()>& Body);
 
  private:
   struct OpenFile {
@@ -140,6 +153,15 @@ class MemoryFileSystem {
   void Change(InodeNumber Number, std::string What, std::function<void(Inode&)> Apply);
   void Touch(Inode& Node, bool Modified);
   void Fill(const Inode& Node, InodeNumber Number, struct stat* Status) const;
+  // The status of inode Number as a look finds it, through the attribute
+  // cache where there is one (Fresh: past it); Refresh caches the file's
+  // status now, Forget drops it (both do nothing for changes from outside).
+  void LookAt(InodeNumber Number, struct stat* Status, bool Fresh);
+  void Refresh(InodeNumber Number);
+  void Forget(InodeNumber Number);
+  // With the attribute cache: the change time of the file a name change
+  // touched.
+  void NameChanged(InodeNumber Number);
   // With HidesOpenFiles: whether a descriptor holds inode Number, and the
   // move of the open file under Name in Folder to a hidden name.
   bool IsOpen(InodeNumber Number) const;
@@ -165,6 +187,13 @@ class MemoryFileSystem {
   bool ChangedSincePoint_ = true;
   std::size_t RecordedCalls_ = 0;
   std::vector<DiskAtCrash> CrashPoints_;
+  struct CachedStatus {
+    struct stat Status;
+    std::size_t Until;  // the call count from which it is looked up again
+  };
+  std::map<InodeNumber, CachedStatus> AttributeCache_;
+  std::size_t CallCount_ = 0;
+  bool Outside_ = false;
 };
 
 }  // namespace quenmire::testing

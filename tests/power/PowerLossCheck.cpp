@@ -137,11 +137,13 @@ std::string Fault(const Inodes& Disk, const Expected& Want, bool Reservation, bo
 }
 
 // The folder's names and files, to tell one disk from another.
-std::string Fingerprint(const Inodes& Disk) {
+// UsersOnly: without the commands' hidden names.
+std::string Fingerprint(const Inodes& Disk, bool UsersOnly = false) {
   std::string Text;
   const Inode* Folder = FolderIn(Disk);
   if (Folder == nullptr) return Text;
   for (const auto& [Name, Number] : Folder->Entries) {
+    if (UsersOnly && Name.starts_with(".quenmire-")) continue;
     const Inode& File = Disk.at(Number);
     Text += Name + '\0' + std::to_string(Number) + '\0' + File.Data + '\0' +
             std::to_string(File.Mode) + '\0';
@@ -248,8 +250,16 @@ std::string NextCommandFault(const Inodes& Disk, const PowerLossCase& Case, cons
   } else if (Original != nullptr && Result != nullptr) {
     if (Next.Status != CommandStatus::TargetExists) {
       Problem = "the command again, with both names there: not refused";
-    } else if (Fingerprint(After) != Fingerprint(Disk)) {
+    } else if (Fingerprint(After, true) != Fingerprint(Disk, true)) {
       Problem = "the command again, with both names there, changed the folder";
+    } else {
+      // It may only take away what killed commands left (a second name of
+      // the result among them), never add a hidden file.
+      for (const auto& [Name, Number] : FolderIn(After)->Entries) {
+        if (Name.starts_with(".quenmire-") && !FolderIn(Disk)->Entries.contains(Name)) {
+          Problem = "the command again, with both names there, left a new hidden file " + Name;
+        }
+      }
     }
   } else if (!Next.Succeeded()) {
     Problem = "the next command failed: " + Next.Message;

@@ -15,6 +15,7 @@
 
 #include "FileCommandsWithCalls.h"
 #include "InjectedCalls.h"
+#include "support/NettleReference.h"
 #include "support/TempFolder.h"
 
 namespace quenmire {
@@ -64,6 +65,15 @@ const std::vector<Change>& Changes() {
        [](Scene& S) {
          S.After = S.Before + "appended";
          Overwrite(S.Path, "appended", O_APPEND);
+       }},
+      {"RewrittenWithItsTimeSetBack",
+       [](Scene& S) {
+         // As rsync --inplace --times does: the same size, the old
+         // modification time; only the change time shows it.
+         S.After = testing::RandomBytes(S.Before.size(), 78);
+         Overwrite(S.Path, S.After, 0);
+         const timespec Old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         ASSERT_EQ(utimensat(AT_FDCWD, S.Path.c_str(), Old, 0), 0);
        }},
       {"Shortened",
        [](Scene& S) {
@@ -184,6 +194,38 @@ TEST(UnchangedFile, IsReplacedThroughAFolderLink) {
   const CommandResult Result = EncryptFile(Folder / "link/f", Key);
   EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
   EXPECT_EQ(FolderNames(Folder / "A"), std::vector<std::string>{"f.qnm"});
+}
+
+// A file system may show other times of a file whose bytes stay the same
+// (rclone's mount shows a file it has just written or renamed with a time
+// of its own for about a second): the file is read again, and counts as
+// unchanged when every byte is the same; a change of its bytes is caught
+// by the cases above, also where only the change time shows it.
+TEST(UnchangedFile, TimesThatChangeWhileTheBytesStayAreNoChange) {
+  for (const int Shift : {5, -5}) {
+    SCOPED_TRACE(Shift);
+    TempFolder Folder;
+    const std::string Plain = testing::RandomBytes(3000, 9);
+    WriteBytes(Folder / "f", Plain);
+    FileSystemCalls Calls = SystemCalls();
+    // The first fresh look at the file, when it is opened, shows its times
+    // shifted; every later look shows them as they are.
+    auto Looks = std::make_shared<int>(0);
+    Calls.FStatAt = [Looks, Shift](int Dir, const char* Name, struct stat* Status, int Flags) {
+      const int Result = SystemCalls().FStatAt(Dir, Name, Status, Flags);
+      if (Result == 0 && (Flags & AT_STATX_FORCE_SYNC) != 0 && S_ISREG(Status->st_mode) &&
+          ++*Looks == 1) {
+        Status->st_mtim.tv_sec += Shift;
+        Status->st_ctim.tv_sec += Shift;
+      }
+      return Result;
+    };
+    const CommandResult Result = EncryptFileWith(Folder / "f", Key, {}, Calls, 512);
+    ASSERT_GE(*Looks, 2);
+    EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
+    EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f.qnm"});
+    EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  }
 }
 
 }  // namespace

@@ -60,7 +60,16 @@ const std::vector<FailurePoint>& FailurePoints() {
              EACCES);
        },
        CommandStatus::Failed, "Cannot open the folder", EACCES, Leaves::OriginalOnly},
-      {"FileStatus", [](FileSystemCalls& C) { C.FStat = FailOnce(C.FStat, Always, EIO); },
+      {"FileStatus",
+       [](FileSystemCalls& C) {
+         // The opened file's status, asked through its descriptor.
+         C.FStatAt = FailOnce(
+             C.FStatAt,
+             [](int, const char* Name, struct stat*, int Flags) {
+               return (Flags & AT_EMPTY_PATH) != 0 && *Name == '\0';
+             },
+             EIO);
+       },
        CommandStatus::Failed, "Cannot read", EIO, Leaves::OriginalOnly},
       {"RoomOnDisk", [](FileSystemCalls& C) { C.FStatVfs = FailOnce(C.FStatVfs, Always, ENOSYS); },
        CommandStatus::Failed, "how much room", ENOSYS, Leaves::OriginalOnly},
@@ -159,7 +168,17 @@ const std::vector<FailurePoint>& FailurePoints() {
        [](FileSystemCalls& C) {
          WithoutUnnamedFiles(C);
          C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EINVAL);
+         C.LinkAt = FailOnce(C.LinkAt, Always, EACCES);
+       },
+       CommandStatus::Failed, "Cannot name the new file", EACCES, Leaves::OriginalOnly},
+      {"NoRenameFlagThenLinkAndReservationFail",
+       [](FileSystemCalls& C) {
+         // An EIO of the link that made nothing may be a mount without links
+         // (rclone): the reservation is tried, and its own EIO stops the naming.
+         WithoutUnnamedFiles(C);
+         C.RenameNoReplace = FailOnce(C.RenameNoReplace, Always, EINVAL);
          C.LinkAt = FailOnce(C.LinkAt, Always, EIO);
+         C.Rename = FailOnce(C.Rename, Always, EIO);
        },
        CommandStatus::Failed, "Cannot name the new file", EIO, Leaves::OriginalOnly},
       {"NoRenameFlagThenTemporaryRemovalFailsOnce",

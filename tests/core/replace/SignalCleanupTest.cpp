@@ -2,6 +2,7 @@
 // the temporary file first; one ignored from the start stays ignored; one
 // that reaches another thread neither ends the program without the removal
 // nor is taken by a worker.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -74,6 +76,30 @@ int EncryptActingAtWrite(const std::string& Path, int Count, std::size_t ChunkSi
 
 const char* SignalName(int Signal) {
   return Signal == SIGINT ? "INT" : Signal == SIGTERM ? "TERM" : Signal == SIGHUP ? "HUP" : "QUIT";
+}
+
+// The descriptor the command writes the temporary through is closed before
+// the name goes: a FUSE mount keeps a file removed while open as
+// ".fuse_hidden…" until the process ends.
+int ArmedFd = -1;
+
+TEST(SignalCleanup, TheTemporaryIsClosedBeforeItsNameGoes) {
+  TempFolder Folder;
+  const ChildEnd End = RunInChild([&Folder] {
+    const int FolderFd = open(Folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ArmedFd = openat(FolderFd, ".quenmire-closed.tmp", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (FolderFd < 0 || ArmedFd < 0) return 3;
+    // The action before: what runs once the cleanup is done.
+    struct sigaction Record {};
+    Record.sa_handler = [](int) { _exit(fcntl(ArmedFd, F_GETFD) == -1 && errno == EBADF ? 0 : 1); };
+    sigaction(SIGTERM, &Record, nullptr);
+    if (!ArmSignalCleanup(FolderFd, ".quenmire-closed.tmp", ArmedFd)) return 4;
+    raise(SIGTERM);
+    return 2;
+  });
+  EXPECT_TRUE(End.Exited);
+  EXPECT_EQ(End.Code, 0) << "1: the descriptor was still open";
+  EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{});
 }
 
 TEST(SignalCleanup, EachStopSignalRemovesTheTemporaryFileAndEndsTheProgram) {

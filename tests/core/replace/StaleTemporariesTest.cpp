@@ -366,5 +366,43 @@ TEST(StaleTemporaries, RemovesATemporaryOnlyBesideAWholeCopyOfItsFile) {
   }
 }
 
+// A stop between the link that names a result and the removal of its
+// temporary name (file systems without RENAME_NOREPLACE) leaves the
+// original, the result and a second name of the result. The next command
+// on the original is refused (the result's name is taken), and the second
+// name goes all the same: the folder holds the two files the user sees.
+TEST(StaleTemporary, ASecondNameOfAResultGoesWhenTheNextCommandIsRefused) {
+  const struct {
+    const char* Command;
+    const char* Source;
+    const char* Result;
+  } Cases[] = {{"encrypt", "data.bin", "data.bin.qnm"}, {"decrypt", "data.bin.qnm", "data.bin"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Command);
+    TempFolder Folder;
+    const std::string Plain = testing::RandomBytes(500, 5);
+    const std::string Encrypted = testing::ReferenceEncryptedFile(Key, Plain);
+    const bool Encrypting = std::string(C.Command) == "encrypt";
+    WriteBytes(Folder / C.Source, Encrypting ? Plain : Encrypted);
+    WriteBytes(Folder / C.Result, Encrypting ? Encrypted : Plain);
+    const std::string Second = testing::TemporaryNameOf(C.Source, "0badf00d");
+    ASSERT_EQ(link((Folder / C.Result).c_str(), (Folder / Second).c_str()), 0);
+
+    std::vector<std::string> Told;
+    CommandHooks Hooks;
+    Hooks.RemovedTemporary = [&Told](const std::string& Path) { Told.push_back(Path); };
+    const CommandResult Result = Encrypting
+                                     ? EncryptFileWith(Folder / C.Source, Key, Hooks, SystemCalls())
+                                     : DecryptFileWith(Folder / C.Source, Key, Hooks, SystemCalls());
+    EXPECT_EQ(Result.Status, CommandStatus::TargetExists) << Result.Message;
+    EXPECT_EQ(Told, std::vector<std::string>{Folder / Second});
+    std::vector<std::string> Names = {C.Source, C.Result};
+    std::sort(Names.begin(), Names.end());
+    EXPECT_EQ(FolderNames(Folder.Path()), Names);
+    EXPECT_EQ(ReadBytes(Folder / "data.bin"), Plain);
+    EXPECT_EQ(ReadBytes(Folder / "data.bin.qnm"), Encrypted);
+  }
+}
+
 }  // namespace
 }  // namespace quenmire

@@ -3,6 +3,7 @@
 // or EOPNOTSUPP. The command goes on when the result lets nobody in that the
 // original kept out, and refuses otherwise.
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,31 @@ const std::vector<Unkept>& Cases() {
        0},
       {"TimesNotPermitted", 0644, [](FileSystemCalls& C) { Failing(C.FUtimens, EPERM); }, true, "",
        0},
+      // rclone's mount: every ACL call on a file fails with EIO, on a folder
+      // with ENOTSUP; the folder's answer shows that no ACL is kept there.
+      {"AclReadIoErrorOnAMountWithoutAcls", 0640,
+       [](FileSystemCalls& C) {
+         C.AclGetFd = [](int Fd) -> acl_t {
+           struct stat Status {};
+           errno = fstat(Fd, &Status) == 0 && S_ISDIR(Status.st_mode) ? ENOTSUP : EIO;
+           return nullptr;
+         };
+         Failing(C.AclSetFd, EIO);
+       },
+       true, "", 0},
+      // Where the folder's ACL reads, the file's EIO is a real failure.
+      {"AclReadIoError", 0640,
+       [](FileSystemCalls& C) {
+         C.AclGetFd = [](int Fd) -> acl_t {
+           struct stat Status {};
+           if (fstat(Fd, &Status) == 0 && S_ISDIR(Status.st_mode)) {
+             return acl_from_text("u::rwx,g::r-x,o::r-x");
+           }
+           errno = EIO;
+           return nullptr;
+         };
+       },
+       false, "Cannot read the access list of the original", EIO},
       {"NothingKept", 0600,
        [](FileSystemCalls& C) {
          NoBits(C, EOPNOTSUPP);
