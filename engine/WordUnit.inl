@@ -2,39 +2,68 @@
 // its operands into the bit matrix, applies its row rule to all 32 rows and
 // gathers the result from the matrix; none computes a word result natively.
 //
-// The operations that the rounds use take W = Word32 for one block or
-// WordLanes<N> for N independent blocks side by side: EachLane then does the
-// operation for lane 0, then for lane 1, and so on, each through the matrix
-// exactly as a single word, so the processor finds N independent chains of
-// matrix work. The matrix holds what the last lane's operation leaves.
+// The operations that the rounds use take W = Word32 or the kernel's hand-off
+// form K::Word for one block, or WordLanes<N, E> for N independent blocks
+// side by side: EachLane then does the operation for lane 0, then for lane
+// 1, and so on, each through the matrix exactly as a single word, so the
+// processor finds N independent chains of matrix work. The matrix holds what
+// the last lane's operation leaves. Between two operations a word stays in
+// the hand-off form (for the vector kernels a vector register); it is stored
+// as a Word32 only where it is kept: the round keys, the blocks, the words
+// the methods return.
 
 // Op on P, lane by lane.
-template <class F>
-QUENMIRE_HOT Word32 clsSerpent::EachLane(const Word32& P, F&& Op) {
+template <class E, class F>
+QUENMIRE_HOT E clsSerpent::EachLane(const E& P, F&& Op) {
   return Op(P);
 }
-template <int N, class F>
-QUENMIRE_HOT clsSerpent::WordLanes<N> clsSerpent::EachLane(const WordLanes<N>& P, F&& Op) {
-  WordLanes<N> Result;
+template <int N, class E, class F>
+QUENMIRE_HOT clsSerpent::WordLanes<N, E> clsSerpent::EachLane(const WordLanes<N, E>& P, F&& Op) {
+  WordLanes<N, E> Result;
   for (int i = 0; i < N; ++i) Result.Lane[i] = Op(P.Lane[i]);
   return Result;
 }
-template <class F>
-QUENMIRE_HOT Word32 clsSerpent::EachLane(const Word32& P, const Word32& Q, F&& Op) {
+template <class E, class F>
+QUENMIRE_HOT E clsSerpent::EachLane(const E& P, const E& Q, F&& Op) {
   return Op(P, Q);
 }
-template <int N, class F>
-QUENMIRE_HOT clsSerpent::WordLanes<N> clsSerpent::EachLane(const WordLanes<N>& P,
-                                                           const WordLanes<N>& Q, F&& Op) {
-  WordLanes<N> Result;
+template <int N, class E, class F>
+QUENMIRE_HOT clsSerpent::WordLanes<N, E> clsSerpent::EachLane(const WordLanes<N, E>& P,
+                                                              const WordLanes<N, E>& Q, F&& Op) {
+  WordLanes<N, E> Result;
   for (int i = 0; i < N; ++i) Result.Lane[i] = Op(P.Lane[i], Q.Lane[i]);
   return Result;
 }
 
+// The stored word P in the form W (in every lane: a round key word or a mask
+// for all blocks).
+template <class K, class W>
+QUENMIRE_HOT W clsSerpent::Broadcast(const Word32& P) {
+  if constexpr (std::is_same_v<W, Word32>) {
+    return P;
+  } else if constexpr (IsLanes<W>::value) {
+    W Result;
+    for (auto& Lane : Result.Lane) Lane = Broadcast<K, std::decay_t<decltype(Lane)>>(P);
+    return Result;
+  } else {
+    return K::Expand(P);
+  }
+}
+
+// A word of the form E as it is stored.
+template <class K, class E>
+QUENMIRE_HOT Word32 clsSerpent::Compacted(const E& P) {
+  if constexpr (std::is_same_v<E, Word32>) {
+    return P;
+  } else {
+    return K::Compact(P);
+  }
+}
+
 // Column c receives W: rows 8k to 8k + 7 hold byte k, most significant bit
 // first. Afterwards ByteBits holds the bits of byte 3, the last byte spread.
-template <class K>
-QUENMIRE_HOT void clsSerpent::UnpackWord(const Word32& W, std::int16_t c) {
+template <class K, class E>
+QUENMIRE_HOT void clsSerpent::UnpackWord(const E& W, std::int16_t c) {
   if constexpr (K::TransfersBytewise) {
     for (std::int16_t k = 0; k <= 3; ++k) UnpackByte(W.Bytes[k], k, c);
   } else {
@@ -45,8 +74,8 @@ QUENMIRE_HOT void clsSerpent::UnpackWord(const Word32& W, std::int16_t c) {
 
 // The word in column c is stored in Destination. Afterwards ByteBits holds
 // the bits of byte 3, the last byte gathered.
-template <class K>
-QUENMIRE_HOT void clsSerpent::PackWord(Word32& Destination, std::int16_t c) {
+template <class K, class E>
+QUENMIRE_HOT void clsSerpent::PackWord(E& Destination, std::int16_t c) {
   if constexpr (K::TransfersBytewise) {
     for (std::int16_t k = 0; k <= 3; ++k) PackByte(Destination.Bytes[k], k, c);
   } else {
@@ -58,8 +87,8 @@ QUENMIRE_HOT void clsSerpent::PackWord(Word32& Destination, std::int16_t c) {
 // Column 0 = 1 - a, in place.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::NotWord(const W& P) {
-  return EachLane(P, [this](const Word32& p) QUENMIRE_LAMBDA_HOT {
-    Word32 Result;
+  return EachLane(P, [this](const auto& p) QUENMIRE_LAMBDA_HOT {
+    std::decay_t<decltype(p)> Result;
     UnpackWord<K>(p, 0);
     K::Not(BitMatrix[0]);
     PackWord<K>(Result, 0);
@@ -71,8 +100,8 @@ QUENMIRE_HOT W clsSerpent::NotWord(const W& P) {
 // Column 2 = a * b.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::AndWord(const W& P, const W& Q) {
-  return EachLane(P, Q, [this](const Word32& p, const Word32& q) QUENMIRE_LAMBDA_HOT {
-    Word32 Result;
+  return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
+    std::decay_t<decltype(p)> Result;
     UnpackWord<K>(p, 0);
     UnpackWord<K>(q, 1);
     K::And(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
@@ -85,8 +114,8 @@ QUENMIRE_HOT W clsSerpent::AndWord(const W& P, const W& Q) {
 // Column 2 = (a + b + 1) div 2.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::OrWord(const W& P, const W& Q) {
-  return EachLane(P, Q, [this](const Word32& p, const Word32& q) QUENMIRE_LAMBDA_HOT {
-    Word32 Result;
+  return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
+    std::decay_t<decltype(p)> Result;
     UnpackWord<K>(p, 0);
     UnpackWord<K>(q, 1);
     K::Or(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
@@ -99,8 +128,8 @@ QUENMIRE_HOT W clsSerpent::OrWord(const W& P, const W& Q) {
 // Column 2 = (a + b) mod 2.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::XorWord(const W& P, const W& Q) {
-  return EachLane(P, Q, [this](const Word32& p, const Word32& q) QUENMIRE_LAMBDA_HOT {
-    Word32 Result;
+  return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
+    std::decay_t<decltype(p)> Result;
     UnpackWord<K>(p, 0);
     UnpackWord<K>(q, 1);
     K::Xor(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
@@ -115,13 +144,16 @@ QUENMIRE_HOT W clsSerpent::XorWord(const W& P, const W& Q) {
 // returns the zero word without combining any row.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::ShiftLeftWord(const W& P, std::int16_t n) {
-  return EachLane(P, [this, n](const Word32& p) QUENMIRE_LAMBDA_HOT {
-    Word32 Result;
+  return EachLane(P, [this, n](const auto& p) QUENMIRE_LAMBDA_HOT {
+    using E = std::decay_t<decltype(p)>;
+    E Result;
     UnpackWord<K>(p, 0);
     if (n == 0) {
       PackWord<K>(Result, 0);
     } else if (n < 0 || n >= 32) {
-      WordFromByte(Result, 0);
+      Word32 Zero;
+      WordFromByte(Zero, 0);
+      Result = Broadcast<K, E>(Zero);
     } else {
       K::ShiftRowsUp(BitMatrix[0], BitMatrix[2], n);
       PackWord<K>(Result, 2);
@@ -135,13 +167,16 @@ QUENMIRE_HOT W clsSerpent::ShiftLeftWord(const W& P, std::int16_t n) {
 // column 0, the n highest rows 0. Counts as in ShiftLeftWord.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::ShiftRightWord(const W& P, std::int16_t n) {
-  return EachLane(P, [this, n](const Word32& p) QUENMIRE_LAMBDA_HOT {
-    Word32 Result;
+  return EachLane(P, [this, n](const auto& p) QUENMIRE_LAMBDA_HOT {
+    using E = std::decay_t<decltype(p)>;
+    E Result;
     UnpackWord<K>(p, 0);
     if (n == 0) {
       PackWord<K>(Result, 0);
     } else if (n < 0 || n >= 32) {
-      WordFromByte(Result, 0);
+      Word32 Zero;
+      WordFromByte(Zero, 0);
+      Result = Broadcast<K, E>(Zero);
     } else {
       K::ShiftRowsDown(BitMatrix[0], BitMatrix[2], n);
       PackWord<K>(Result, 2);
@@ -220,13 +255,13 @@ QUENMIRE_HOT W clsSerpent::SwapBytesWord(const W& P) {
   Word32 M1, M2;
   WordFromBytes(M1, 0x00, 0xFF, 0x00, 0xFF);
   WordFromBytes(M2, 0xFF, 0x00, 0xFF, 0x00);
-  const W A = AndWord<K>(RotateLeftWord<K>(P, 8), Broadcast<W>(M1));
-  const W B = AndWord<K>(RotateRightWord<K>(P, 8), Broadcast<W>(M2));
+  const W A = AndWord<K>(RotateLeftWord<K>(P, 8), Broadcast<K, W>(M1));
+  const W B = AndWord<K>(RotateRightWord<K>(P, 8), Broadcast<K, W>(M2));
   return OrWord<K>(A, B);
 }
 
-template <class K>
-QUENMIRE_HOT void clsSerpent::CopyWord(const Word32& Source, Word32& Destination) {
+template <class K, class E>
+QUENMIRE_HOT void clsSerpent::CopyWord(const E& Source, E& Destination) {
   UnpackWord<K>(Source, 0);
   PackWord<K>(Destination, 0);
   SettleMatrix();
