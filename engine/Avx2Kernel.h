@@ -31,6 +31,10 @@ struct Avx2Kernel {
   struct Word {
     __m256i Copies;
   };
+  // The operations of the rounds hold a word's cells in a register between
+  // the row rule and the gathering (clsSerpent::ColumnIn and WordOut).
+  static constexpr bool CellsInRegisters = true;
+  [[gnu::always_inline]] static void Keep(Column& C, __m256i Cells) { Store(C, Cells); }
 
   // The stored word in the hand-off form, and back.
   [[gnu::always_inline]] static Word Expand(const Word32& W) {
@@ -80,6 +84,19 @@ struct Avx2Kernel {
     W = Compact(Collect(Load(C)));
   }
 
+  // The row rules on cells in registers.
+  [[gnu::always_inline]] static __m256i And(__m256i A, __m256i B) {
+    return _mm256_and_si256(A, B);
+  }
+  [[gnu::always_inline]] static __m256i Or(__m256i A, __m256i B) { return _mm256_avg_epu8(A, B); }
+  [[gnu::always_inline]] static __m256i Xor(__m256i A, __m256i B) {
+    return _mm256_xor_si256(A, B);
+  }
+  [[gnu::always_inline]] static __m256i Not(__m256i A) {
+    return _mm256_xor_si256(A, _mm256_set1_epi8(1));
+  }
+
+  // The same rules on the columns in memory.
   // a * b on cells 0 and 1.
   [[gnu::always_inline]] static void And(const Column& A, const Column& B, Column& R) {
     Store(R, _mm256_and_si256(Load(A), Load(B)));
@@ -106,8 +123,8 @@ struct Avx2Kernel {
     Store(R, RowsByCount<Avx2Kernel, false>(Load(A), n));
   }
 
-  // The row moves by a constant count, for RowsByCount.
-  [[gnu::always_inline]] static __m256i NoRows() { return _mm256_setzero_si256(); }
+  // The row moves by a constant count, for RowsByCount (which gives zero
+  // cells for a count of 32).
   template <int N>
   [[gnu::always_inline]] static __m256i RowsUp(__m256i Cells) {
     const __m256i HighThenZero = _mm256_permute2x128_si256(Cells, Cells, 0x81);

@@ -9,7 +9,9 @@
 //   Avx2Kernel:     a whole 32-cell column per instruction; words travel
 //                   between operations in vector registers.
 //   GfniKernel:     the AVX2 kernel with a column gathered back into a word
-//                   by one GFNI instruction; needs GFNI, AVX-512VL and BW.
+//                   by one GFNI instruction, and two blocks side by side
+//                   in one 512-bit register; needs GFNI and AVX-512 (F, VL,
+//                   BW, VBMI).
 // clsSerpent picks the fastest one the processor supports when it is created.
 struct PortableKernel;
 
@@ -21,7 +23,8 @@ struct GfniKernel;
 // Whether this processor runs the GFNI kernel.
 inline bool ProcessorRunsGfniKernel() {
   return __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx2") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 }
 #else
 #define QUENMIRE_X86_KERNELS 0

@@ -3,14 +3,14 @@
 // gathers the result from the matrix; none computes a word result natively.
 //
 // The operations that the rounds use take W = Word32 or the kernel's hand-off
-// form K::Word for one block, or WordLanes<N, E> for N independent blocks
-// side by side: EachLane then does the operation for lane 0, then for lane
-// 1, and so on, each through the matrix exactly as a single word, so the
-// processor finds N independent chains of matrix work. The matrix holds what
-// the last lane's operation leaves. Between two operations a word stays in
-// the hand-off form (for the vector kernels a vector register); it is stored
-// as a Word32 only where it is kept: the round keys, the blocks, the words
-// the methods return.
+// form (K::Word, or K::Pair for two blocks) for one word, or WordLanes<N, E>
+// for N independent words side by side: EachLane then does the operation
+// for lane 0, then for lane 1, and so on, each through the matrix exactly as
+// a single word, so the processor finds N independent chains of matrix work.
+// The matrix holds what the last lane's operation leaves. Between two
+// operations a word stays in the hand-off form (for the vector kernels a
+// vector register); it is stored as a Word32 only where it is kept: the
+// round keys, the blocks, the words the methods return.
 
 // Op on P, lane by lane.
 template <class E, class F>
@@ -45,18 +45,10 @@ QUENMIRE_HOT W clsSerpent::Broadcast(const Word32& P) {
     W Result;
     for (auto& Lane : Result.Lane) Lane = Broadcast<K, std::decay_t<decltype(Lane)>>(P);
     return Result;
-  } else {
+  } else if constexpr (std::is_same_v<W, typename K::Word>) {
     return K::Expand(P);
-  }
-}
-
-// A word of the form E as it is stored.
-template <class K, class E>
-QUENMIRE_HOT Word32 clsSerpent::Compacted(const E& P) {
-  if constexpr (std::is_same_v<E, Word32>) {
-    return P;
   } else {
-    return K::Compact(P);
+    return K::Twice(K::Expand(P));
   }
 }
 
@@ -84,16 +76,54 @@ QUENMIRE_HOT void clsSerpent::PackWord(E& Destination, std::int16_t c) {
   }
 }
 
+// The vector kernels keep a word's cells in a register from unpacking to
+// gathering (K::CellsInRegisters): ColumnIn spreads the word, keeps the
+// cells in column c and the bits of its byte 3 in ByteBits, and returns the
+// cells; WordOut keeps the result's cells in column c and the bits of its
+// byte 3 in ByteBits, settles the members and gathers the word. A Word32
+// enters and leaves through the kernel's hand-off form. With two blocks in
+// one register the columns keep the second block's cells, as they keep the
+// last lane's.
+template <class K, class E>
+QUENMIRE_HOT auto clsSerpent::ColumnIn(const E& W, std::int16_t c) {
+  const auto Cells = [&W]() QUENMIRE_LAMBDA_HOT {
+    if constexpr (std::is_same_v<E, Word32>) {
+      return K::Cells(K::Expand(W));
+    } else {
+      return K::Cells(W);
+    }
+  }();
+  K::Keep(BitMatrix[c], Cells);
+  std::memcpy(ByteBits, &BitMatrix[c][24], 8);
+  return Cells;
+}
+template <class K, class E, class C>
+QUENMIRE_HOT E clsSerpent::WordOut(const C& Cells, std::int16_t c) {
+  K::Keep(BitMatrix[c], Cells);
+  std::memcpy(ByteBits, &BitMatrix[c][24], 8);
+  SettleMatrix();
+  if constexpr (std::is_same_v<E, Word32>) {
+    return K::Compact(K::Collect(Cells));
+  } else {
+    return K::Collect(Cells);
+  }
+}
+
 // Column 0 = 1 - a, in place.
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::NotWord(const W& P) {
   return EachLane(P, [this](const auto& p) QUENMIRE_LAMBDA_HOT {
-    std::decay_t<decltype(p)> Result;
-    UnpackWord<K>(p, 0);
-    K::Not(BitMatrix[0]);
-    PackWord<K>(Result, 0);
-    SettleMatrix();
-    return Result;
+    using E = std::decay_t<decltype(p)>;
+    if constexpr (K::CellsInRegisters) {
+      return WordOut<K, E>(K::Not(ColumnIn<K>(p, 0)), 0);
+    } else {
+      E Result;
+      UnpackWord<K>(p, 0);
+      K::Not(BitMatrix[0]);
+      PackWord<K>(Result, 0);
+      SettleMatrix();
+      return Result;
+    }
   });
 }
 
@@ -101,13 +131,20 @@ QUENMIRE_HOT W clsSerpent::NotWord(const W& P) {
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::AndWord(const W& P, const W& Q) {
   return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
-    std::decay_t<decltype(p)> Result;
-    UnpackWord<K>(p, 0);
-    UnpackWord<K>(q, 1);
-    K::And(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
-    PackWord<K>(Result, 2);
-    SettleMatrix();
-    return Result;
+    using E = std::decay_t<decltype(p)>;
+    if constexpr (K::CellsInRegisters) {
+      const auto a = ColumnIn<K>(p, 0);
+      const auto b = ColumnIn<K>(q, 1);
+      return WordOut<K, E>(K::And(a, b), 2);
+    } else {
+      E Result;
+      UnpackWord<K>(p, 0);
+      UnpackWord<K>(q, 1);
+      K::And(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+      PackWord<K>(Result, 2);
+      SettleMatrix();
+      return Result;
+    }
   });
 }
 
@@ -115,13 +152,20 @@ QUENMIRE_HOT W clsSerpent::AndWord(const W& P, const W& Q) {
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::OrWord(const W& P, const W& Q) {
   return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
-    std::decay_t<decltype(p)> Result;
-    UnpackWord<K>(p, 0);
-    UnpackWord<K>(q, 1);
-    K::Or(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
-    PackWord<K>(Result, 2);
-    SettleMatrix();
-    return Result;
+    using E = std::decay_t<decltype(p)>;
+    if constexpr (K::CellsInRegisters) {
+      const auto a = ColumnIn<K>(p, 0);
+      const auto b = ColumnIn<K>(q, 1);
+      return WordOut<K, E>(K::Or(a, b), 2);
+    } else {
+      E Result;
+      UnpackWord<K>(p, 0);
+      UnpackWord<K>(q, 1);
+      K::Or(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+      PackWord<K>(Result, 2);
+      SettleMatrix();
+      return Result;
+    }
   });
 }
 
@@ -129,13 +173,20 @@ QUENMIRE_HOT W clsSerpent::OrWord(const W& P, const W& Q) {
 template <class K, class W>
 QUENMIRE_HOT W clsSerpent::XorWord(const W& P, const W& Q) {
   return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
-    std::decay_t<decltype(p)> Result;
-    UnpackWord<K>(p, 0);
-    UnpackWord<K>(q, 1);
-    K::Xor(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
-    PackWord<K>(Result, 2);
-    SettleMatrix();
-    return Result;
+    using E = std::decay_t<decltype(p)>;
+    if constexpr (K::CellsInRegisters) {
+      const auto a = ColumnIn<K>(p, 0);
+      const auto b = ColumnIn<K>(q, 1);
+      return WordOut<K, E>(K::Xor(a, b), 2);
+    } else {
+      E Result;
+      UnpackWord<K>(p, 0);
+      UnpackWord<K>(q, 1);
+      K::Xor(BitMatrix[0], BitMatrix[1], BitMatrix[2]);
+      PackWord<K>(Result, 2);
+      SettleMatrix();
+      return Result;
+    }
   });
 }
 
@@ -146,20 +197,32 @@ template <class K, class W>
 QUENMIRE_HOT W clsSerpent::ShiftLeftWord(const W& P, std::int16_t n) {
   return EachLane(P, [this, n](const auto& p) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
-    E Result;
-    UnpackWord<K>(p, 0);
-    if (n == 0) {
-      PackWord<K>(Result, 0);
-    } else if (n < 0 || n >= 32) {
-      Word32 Zero;
-      WordFromByte(Zero, 0);
-      Result = Broadcast<K, E>(Zero);
+    if constexpr (K::CellsInRegisters) {
+      const auto a = ColumnIn<K>(p, 0);
+      if (n == 0) return WordOut<K, E>(a, 0);
+      if (n < 0 || n >= 32) {
+        SettleMatrix();
+        Word32 Zero;
+        WordFromByte(Zero, 0);
+        return Broadcast<K, E>(Zero);
+      }
+      return WordOut<K, E>(RowsByCount<K, true>(a, n), 2);
     } else {
-      K::ShiftRowsUp(BitMatrix[0], BitMatrix[2], n);
-      PackWord<K>(Result, 2);
+      E Result;
+      UnpackWord<K>(p, 0);
+      if (n == 0) {
+        PackWord<K>(Result, 0);
+      } else if (n < 0 || n >= 32) {
+        Word32 Zero;
+        WordFromByte(Zero, 0);
+        Result = Broadcast<K, E>(Zero);
+      } else {
+        K::ShiftRowsUp(BitMatrix[0], BitMatrix[2], n);
+        PackWord<K>(Result, 2);
+      }
+      SettleMatrix();
+      return Result;
     }
-    SettleMatrix();
-    return Result;
   });
 }
 
@@ -169,20 +232,32 @@ template <class K, class W>
 QUENMIRE_HOT W clsSerpent::ShiftRightWord(const W& P, std::int16_t n) {
   return EachLane(P, [this, n](const auto& p) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
-    E Result;
-    UnpackWord<K>(p, 0);
-    if (n == 0) {
-      PackWord<K>(Result, 0);
-    } else if (n < 0 || n >= 32) {
-      Word32 Zero;
-      WordFromByte(Zero, 0);
-      Result = Broadcast<K, E>(Zero);
+    if constexpr (K::CellsInRegisters) {
+      const auto a = ColumnIn<K>(p, 0);
+      if (n == 0) return WordOut<K, E>(a, 0);
+      if (n < 0 || n >= 32) {
+        SettleMatrix();
+        Word32 Zero;
+        WordFromByte(Zero, 0);
+        return Broadcast<K, E>(Zero);
+      }
+      return WordOut<K, E>(RowsByCount<K, false>(a, n), 2);
     } else {
-      K::ShiftRowsDown(BitMatrix[0], BitMatrix[2], n);
-      PackWord<K>(Result, 2);
+      E Result;
+      UnpackWord<K>(p, 0);
+      if (n == 0) {
+        PackWord<K>(Result, 0);
+      } else if (n < 0 || n >= 32) {
+        Word32 Zero;
+        WordFromByte(Zero, 0);
+        Result = Broadcast<K, E>(Zero);
+      } else {
+        K::ShiftRowsDown(BitMatrix[0], BitMatrix[2], n);
+        PackWord<K>(Result, 2);
+      }
+      SettleMatrix();
+      return Result;
     }
-    SettleMatrix();
-    return Result;
   });
 }
 

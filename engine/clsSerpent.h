@@ -101,10 +101,8 @@ class clsSerpent {
     void (clsSerpent::*DecryptGroup)(const Block128* Inputs, Block128* Outputs);
   };
   // How many blocks one group holds; each kernel runs them as groups of
-  // K::SideBySide blocks side by side (measured per kernel). Earlier
-  // measurement with AVX2 on EncryptString of 1 MiB (processor time), words
-  // handed over through memory: 2 blocks 5.0 MB/s, 3 blocks 4.9 MB/s,
-  // 4 blocks 6.4 MB/s.
+  // K::SideBySide blocks side by side (measured per kernel, see the
+  // kernels).
   static constexpr int GroupLanes = 4;
   template <class K>
   static constexpr KernelTable TableOf(const char* Name);
@@ -180,10 +178,18 @@ class clsSerpent {
   template <int N, class E>
   struct IsLanes<WordLanes<N, E>> : std::true_type {};
   // The state word type of N blocks side by side: the kernel's hand-off form
-  // between operations.
+  // between operations, two blocks to a K::Pair where the kernel has one.
+  template <class K, int N, bool Paired = N % 2 == 0 && requires { typename K::Pair; }>
+  struct StateOf {
+    using type = std::conditional_t<N == 1, typename K::Word, WordLanes<N, typename K::Word>>;
+  };
   template <class K, int N>
-  using LanesOf =
-      std::conditional_t<N == 1, typename K::Word, WordLanes<N, typename K::Word>>;
+  struct StateOf<K, N, true> {
+    using type =
+        std::conditional_t<N == 2, typename K::Pair, WordLanes<N / 2, typename K::Pair>>;
+  };
+  template <class K, int N>
+  using LanesOf = typename StateOf<K, N>::type;
   // Op on every lane of P (and Q) in lane order; for a single word, Op once.
   template <class E, class F>
   static E EachLane(const E& P, F&& Op);
@@ -194,11 +200,14 @@ class clsSerpent {
   template <int N, class E, class F>
   static WordLanes<N, E> EachLane(const WordLanes<N, E>& P, const WordLanes<N, E>& Q, F&& Op);
   // The stored word P in the form W (in every lane: a round key word or a
-  // mask for all blocks), and a word of the form E stored as a Word32.
+  // mask for all blocks).
   template <class K, class W>
   static W Broadcast(const Word32& P);
+  // A word's cells held in a register (vector kernels, see WordUnit.inl).
   template <class K, class E>
-  static Word32 Compacted(const E& P);
+  auto ColumnIn(const E& W, std::int16_t c);
+  template <class K, class E, class C>
+  E WordOut(const C& Cells, std::int16_t c);
 
   // ---- Bytes and texts into words (plain byte moves) ----------------------
   void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count);
@@ -272,6 +281,11 @@ class clsSerpent {
   void LoadState(const Block128* Inputs, W* State);
   template <class K, class W, int N>
   void StoreState(const W* State, Block128* Outputs);
+  // Word 3 - j of the blocks from Blocks on, as the state word W, and back.
+  template <class K, class W>
+  static W StateWord(const Block128* Blocks, int j);
+  template <class K, class W>
+  static void PutStateWord(const W& Word, Block128* Blocks, int j);
 
   // ---- Buffer methods -----------------------------------------------------
   void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count);
