@@ -115,7 +115,7 @@ QUENMIRE_HOT W clsSerpent::NotWord(const W& P) {
   return EachLane(P, [this](const auto& p) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
     if constexpr (K::CellsInRegisters) {
-      return WordOut<K, E>(K::Not(ColumnIn<K>(p, 0)), 0);
+      return this->template WordOut<K, E>(K::Not(this->template ColumnIn<K>(p, 0)), 0);
     } else {
       E Result;
       UnpackWord<K>(p, 0);
@@ -133,9 +133,9 @@ QUENMIRE_HOT W clsSerpent::AndWord(const W& P, const W& Q) {
   return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
     if constexpr (K::CellsInRegisters) {
-      const auto a = ColumnIn<K>(p, 0);
-      const auto b = ColumnIn<K>(q, 1);
-      return WordOut<K, E>(K::And(a, b), 2);
+      const auto a = this->template ColumnIn<K>(p, 0);
+      const auto b = this->template ColumnIn<K>(q, 1);
+      return this->template WordOut<K, E>(K::And(a, b), 2);
     } else {
       E Result;
       UnpackWord<K>(p, 0);
@@ -154,9 +154,9 @@ QUENMIRE_HOT W clsSerpent::OrWord(const W& P, const W& Q) {
   return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
     if constexpr (K::CellsInRegisters) {
-      const auto a = ColumnIn<K>(p, 0);
-      const auto b = ColumnIn<K>(q, 1);
-      return WordOut<K, E>(K::Or(a, b), 2);
+      const auto a = this->template ColumnIn<K>(p, 0);
+      const auto b = this->template ColumnIn<K>(q, 1);
+      return this->template WordOut<K, E>(K::Or(a, b), 2);
     } else {
       E Result;
       UnpackWord<K>(p, 0);
@@ -175,9 +175,9 @@ QUENMIRE_HOT W clsSerpent::XorWord(const W& P, const W& Q) {
   return EachLane(P, Q, [this](const auto& p, const auto& q) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
     if constexpr (K::CellsInRegisters) {
-      const auto a = ColumnIn<K>(p, 0);
-      const auto b = ColumnIn<K>(q, 1);
-      return WordOut<K, E>(K::Xor(a, b), 2);
+      const auto a = this->template ColumnIn<K>(p, 0);
+      const auto b = this->template ColumnIn<K>(q, 1);
+      return this->template WordOut<K, E>(K::Xor(a, b), 2);
     } else {
       E Result;
       UnpackWord<K>(p, 0);
@@ -198,15 +198,15 @@ QUENMIRE_HOT W clsSerpent::ShiftLeftWord(const W& P, std::int16_t n) {
   return EachLane(P, [this, n](const auto& p) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
     if constexpr (K::CellsInRegisters) {
-      const auto a = ColumnIn<K>(p, 0);
-      if (n == 0) return WordOut<K, E>(a, 0);
+      const auto a = this->template ColumnIn<K>(p, 0);
+      if (n == 0) return this->template WordOut<K, E>(a, 0);
       if (n < 0 || n >= 32) {
         SettleMatrix();
         Word32 Zero;
         WordFromByte(Zero, 0);
         return Broadcast<K, E>(Zero);
       }
-      return WordOut<K, E>(RowsByCount<K, true>(a, n), 2);
+      return this->template WordOut<K, E>(RowsByCount<K, true>(a, n), 2);
     } else {
       E Result;
       UnpackWord<K>(p, 0);
@@ -233,15 +233,15 @@ QUENMIRE_HOT W clsSerpent::ShiftRightWord(const W& P, std::int16_t n) {
   return EachLane(P, [this, n](const auto& p) QUENMIRE_LAMBDA_HOT {
     using E = std::decay_t<decltype(p)>;
     if constexpr (K::CellsInRegisters) {
-      const auto a = ColumnIn<K>(p, 0);
-      if (n == 0) return WordOut<K, E>(a, 0);
+      const auto a = this->template ColumnIn<K>(p, 0);
+      if (n == 0) return this->template WordOut<K, E>(a, 0);
       if (n < 0 || n >= 32) {
         SettleMatrix();
         Word32 Zero;
         WordFromByte(Zero, 0);
         return Broadcast<K, E>(Zero);
       }
-      return WordOut<K, E>(RowsByCount<K, false>(a, n), 2);
+      return this->template WordOut<K, E>(RowsByCount<K, false>(a, n), 2);
     } else {
       E Result;
       UnpackWord<K>(p, 0);
