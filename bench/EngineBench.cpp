@@ -1,6 +1,6 @@
 // Throughput of the cipher engine: EncryptString and DecryptString on the
-// column kernel chosen for this processor, EncryptString with the SSE2 and the
-// portable kernels forced, a stream on one, two and all cores, one SetKey,
+// column kernel chosen for this processor, EncryptString with the AVX2, the
+// SSE2 and the portable kernels forced, a stream on one, two and all cores, one SetKey,
 // and nettle's Serpent in ECB mode on the same sizes as the reference.
 //
 // The bit-matrix engine needs a fraction of a second per MiB, so the large
@@ -39,12 +39,17 @@ const std::string& BenchKey() {
   return Key;
 }
 
-enum class Kernel { Chosen, Sse2, Portable };
+enum class Kernel { Chosen, Avx2, Sse2, Portable };
 
 void UseKernel(clsSerpent& Engine, Kernel Which) {
   clsSerpentTestAccess Access(Engine);
   switch (Which) {
     case Kernel::Chosen: break;
+    case Kernel::Avx2:
+#if QUENMIRE_X86_KERNELS
+      if (__builtin_cpu_supports("avx2")) Access.UseAvx2Kernel();
+#endif
+      break;
     case Kernel::Sse2:
 #if QUENMIRE_X86_KERNELS
       Access.UseSse2Kernel();
@@ -161,6 +166,10 @@ BENCHMARK(DecryptString)->Apply(EngineSizes)->Arg(64 * KiB)->MinTime(0.5);
 BENCHMARK(DecryptString)->Apply(EngineSizes)->Arg(1 * MiB)->Iterations(5);
 BENCHMARK(DecryptString)->Apply(EngineSizes)->Arg(8 * MiB)->Iterations(1);
 #if QUENMIRE_X86_KERNELS
+BENCHMARK_CAPTURE(EncryptString, Avx2, Kernel::Avx2)
+    ->Apply(EngineSizes)
+    ->Arg(1 * MiB)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(EncryptString, Sse2, Kernel::Sse2)
     ->Apply(EngineSizes)
     ->Arg(1 * MiB)

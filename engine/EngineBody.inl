@@ -22,6 +22,6 @@ constexpr clsSerpent::KernelTable clsSerpent::TableOf(const char* Name) {
           &clsSerpent::ExpandKey<K>,
           &clsSerpent::EncryptBlock<K>,
           &clsSerpent::DecryptBlock<K>,
-          &clsSerpent::EncryptBlocks<K, GroupLanes>,
-          &clsSerpent::DecryptBlocks<K, GroupLanes>};
+          &clsSerpent::EncryptGroup<K>,
+          &clsSerpent::DecryptGroup<K>};
 }

@@ -7,11 +7,12 @@
 // caller's words, so working on the caller's words directly would store and
 // reload every word around every matrix operation.
 //
-// W is Word32 for one block or WordLanes<N> for N independent blocks, whose
-// word operations then alternate step by step.
+// W is Word32 or the kernel's hand-off form K::Word for one block, or
+// WordLanes<N, E> for N independent blocks, whose word operations then
+// alternate step by step.
 
 template <class K, class W>
-void clsSerpent::LinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
+QUENMIRE_HOT void clsSerpent::LinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
   W X0 = Word0, X1 = Word1, X2 = Word2, X3 = Word3;
   X0 = RotateLeftWord<K>(X0, 13);
   X2 = RotateLeftWord<K>(X2, 3);
@@ -32,7 +33,7 @@ void clsSerpent::LinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
 // Undoes LinearTransform step by step in reverse order: right rotations by
 // the same amounts; the two shifts stay left shifts.
 template <class K, class W>
-void clsSerpent::InverseLinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
+QUENMIRE_HOT void clsSerpent::InverseLinearTransform(W& Word0, W& Word1, W& Word2, W& Word3) {
   W X0 = Word0, X1 = Word1, X2 = Word2, X3 = Word3;
   X2 = RotateRightWord<K>(X2, 22);
   X0 = RotateRightWord<K>(X0, 5);

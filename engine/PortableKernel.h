@@ -5,9 +5,17 @@
 
 #include <cstdint>
 
+#include "Word32.h"
+
 struct PortableKernel {
   static constexpr bool TransfersBytewise = true;
   using Column = std::uint8_t[32];
+  // How many blocks run side by side.
+  static constexpr int SideBySide = 4;
+  // Words travel between operations as stored words, and the row rules
+  // work on the columns in memory.
+  using Word = Word32;
+  static constexpr bool CellsInRegisters = false;
 
   static void And(const Column& A, const Column& B, Column& R) {
     for (int r = 0; r < 32; ++r) R[r] = static_cast<std::uint8_t>(A[r] * B[r]);

@@ -7,7 +7,7 @@
 template <class K, bool Up, int N = 1, class Cells>
 [[gnu::always_inline]] inline Cells RowsByCount(Cells Rows, int n) {
   if constexpr (N == 32) {
-    return K::NoRows();
+    return Cells{};
   } else if (n != N) {
     return RowsByCount<K, Up, N + 1>(Rows, n);
   } else if constexpr (Up) {

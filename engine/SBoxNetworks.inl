@@ -8,13 +8,14 @@
 // store and reload words around every matrix operation. The outputs must be
 // four words distinct from the inputs.
 //
-// W is Word32 for one block, or WordLanes<N> for N independent blocks: then
+// W is Word32 or the kernel's hand-off form K::Word for one block, or
+// WordLanes<N, E> for N independent blocks: then
 // every step is done for each block in turn, so the N chains of dependent
 // word operations run side by side.
 
 // Serpent's S-box S0.
 template <class K, class W>
-void clsSerpent::SBox0(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox0(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -43,7 +44,7 @@ void clsSerpent::SBox0(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S1.
 template <class K, class W>
-void clsSerpent::SBox1(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox1(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -73,7 +74,7 @@ void clsSerpent::SBox1(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S2.
 template <class K, class W>
-void clsSerpent::SBox2(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox2(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -101,7 +102,7 @@ void clsSerpent::SBox2(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S3.
 template <class K, class W>
-void clsSerpent::SBox3(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox3(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -131,7 +132,7 @@ void clsSerpent::SBox3(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S4.
 template <class K, class W>
-void clsSerpent::SBox4(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox4(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -160,7 +161,7 @@ void clsSerpent::SBox4(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S5.
 template <class K, class W>
-void clsSerpent::SBox5(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox5(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -189,7 +190,7 @@ void clsSerpent::SBox5(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S6.
 template <class K, class W>
-void clsSerpent::SBox6(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox6(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -218,7 +219,7 @@ void clsSerpent::SBox6(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // Serpent's S-box S7.
 template <class K, class W>
-void clsSerpent::SBox7(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::SBox7(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                        W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -247,7 +248,7 @@ void clsSerpent::SBox7(const W& In0, const W& In1, const W& In2, const W& In3, W
 
 // the inverse of S0.
 template <class K, class W>
-void clsSerpent::InvSBox0(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox0(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -276,7 +277,7 @@ void clsSerpent::InvSBox0(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S1.
 template <class K, class W>
-void clsSerpent::InvSBox1(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox1(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -305,7 +306,7 @@ void clsSerpent::InvSBox1(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S2.
 template <class K, class W>
-void clsSerpent::InvSBox2(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox2(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -333,7 +334,7 @@ void clsSerpent::InvSBox2(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S3.
 template <class K, class W>
-void clsSerpent::InvSBox3(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox3(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -362,7 +363,7 @@ void clsSerpent::InvSBox3(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S4.
 template <class K, class W>
-void clsSerpent::InvSBox4(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox4(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -391,7 +392,7 @@ void clsSerpent::InvSBox4(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S5.
 template <class K, class W>
-void clsSerpent::InvSBox5(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox5(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -419,7 +420,7 @@ void clsSerpent::InvSBox5(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S6.
 template <class K, class W>
-void clsSerpent::InvSBox6(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox6(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -448,7 +449,7 @@ void clsSerpent::InvSBox6(const W& In0, const W& In1, const W& In2, const W& In3
 
 // the inverse of S7.
 template <class K, class W>
-void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
+QUENMIRE_HOT void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2, const W& In3, W& Out0, W& Out1,
                           W& Out2, W& Out3) {
   const W X0 = In0, X1 = In1, X2 = In2, X3 = In3;
   W Y0, Y1, Y2, Y3;
@@ -476,17 +477,29 @@ void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2, const W& In3
 }
 
 // The one dispatch to the sixteen networks, for the rounds and the key
-// schedule alike.
+// schedule alike. Every network is inlined into its caller, so the words
+// stay in registers from one network to the next operation.
 template <class K, class W>
-void clsSerpent::SBox(int Number, bool Inverse, const W* X, W* Y) {
-  using Network = void (clsSerpent::*)(const W&, const W&, const W&, const W&, W&, W&, W&, W&);
-  static constexpr Network Networks[16] = {
-      &clsSerpent::SBox0<K, W>,    &clsSerpent::SBox1<K, W>,    &clsSerpent::SBox2<K, W>,
-      &clsSerpent::SBox3<K, W>,    &clsSerpent::SBox4<K, W>,    &clsSerpent::SBox5<K, W>,
-      &clsSerpent::SBox6<K, W>,    &clsSerpent::SBox7<K, W>,    &clsSerpent::InvSBox0<K, W>,
-      &clsSerpent::InvSBox1<K, W>, &clsSerpent::InvSBox2<K, W>, &clsSerpent::InvSBox3<K, W>,
-      &clsSerpent::InvSBox4<K, W>, &clsSerpent::InvSBox5<K, W>, &clsSerpent::InvSBox6<K, W>,
-      &clsSerpent::InvSBox7<K, W>};
-  const Network Chosen = Networks[Number + (Inverse ? 8 : 0)];
-  (this->*Chosen)(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
+QUENMIRE_HOT void clsSerpent::SBox(int Number, bool Inverse, const W* X, W* Y) {
+#define QUENMIRE_NETWORK(Case, Name) \
+  case Case: return Name<K, W>(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
+  switch (Number + (Inverse ? 8 : 0)) {
+    QUENMIRE_NETWORK(0, SBox0)
+    QUENMIRE_NETWORK(1, SBox1)
+    QUENMIRE_NETWORK(2, SBox2)
+    QUENMIRE_NETWORK(3, SBox3)
+    QUENMIRE_NETWORK(4, SBox4)
+    QUENMIRE_NETWORK(5, SBox5)
+    QUENMIRE_NETWORK(6, SBox6)
+    QUENMIRE_NETWORK(7, SBox7)
+    QUENMIRE_NETWORK(8, InvSBox0)
+    QUENMIRE_NETWORK(9, InvSBox1)
+    QUENMIRE_NETWORK(10, InvSBox2)
+    QUENMIRE_NETWORK(11, InvSBox3)
+    QUENMIRE_NETWORK(12, InvSBox4)
+    QUENMIRE_NETWORK(13, InvSBox5)
+    QUENMIRE_NETWORK(14, InvSBox6)
+    QUENMIRE_NETWORK(15, InvSBox7)
+  }
+#undef QUENMIRE_NETWORK
 }

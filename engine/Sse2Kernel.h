@@ -13,6 +13,12 @@
 struct Sse2Kernel {
   static constexpr bool TransfersBytewise = false;
   using Column = std::uint8_t[32];
+  // How many blocks run side by side.
+  static constexpr int SideBySide = 4;
+  // Words travel between operations as stored words, and the row rules
+  // work on the columns in memory.
+  using Word = Word32;
+  static constexpr bool CellsInRegisters = false;
 
   struct Halves {
     __m128i High;  // rows 0 to 15: bytes 0 and 1 of the word

@@ -24,7 +24,9 @@ void clsSerpent::WipeCommandState() {
 
 const clsSerpent::KernelTable& clsSerpent::BestKernel() {
 #if QUENMIRE_X86_KERNELS
-  static const KernelTable& Best = __builtin_cpu_supports("avx2") ? Avx2Table : Sse2Table;
+  static const KernelTable& Best = ProcessorRunsGfniKernel()        ? GfniTable
+                                   : __builtin_cpu_supports("avx2") ? Avx2Table
+                                                                    : Sse2Table;
   return Best;
 #else
   return PortableTable;

@@ -101,9 +101,9 @@ class clsSerpent {
     void (clsSerpent::*EncryptGroup)(const Block128* Inputs, Block128* Outputs);
     void (clsSerpent::*DecryptGroup)(const Block128* Inputs, Block128* Outputs);
   };
-  // How many blocks one group runs side by side. Measured with AVX2 on
-  // EncryptString of 1 MiB (processor time): 2 blocks 5.0 MB/s, 3 blocks
-  // 4.9 MB/s, 4 blocks 6.4 MB/s.
+  // How many blocks one group holds; each kernel runs them as groups of
+  // K::SideBySide blocks side by side (measured per kernel, see the
+  // kernels).
   static constexpr int GroupLanes = 4;
   template <class K>
   static constexpr KernelTable TableOf(const char* Name);
@@ -111,6 +111,7 @@ class clsSerpent {
 #if QUENMIRE_X86_KERNELS
   static const KernelTable Sse2Table;
   static const KernelTable Avx2Table;
+  static const KernelTable GfniTable;
 #endif
   // The fastest kernel this processor runs.
   static const KernelTable& BestKernel();
@@ -123,13 +124,14 @@ class clsSerpent {
   void BitsToByte(std::uint8_t& Destination);
   void UnpackByte(std::uint8_t b, std::int16_t k, std::int16_t c);
   void PackByte(std::uint8_t& Destination, std::int16_t k, std::int16_t c);
-  template <class K>
-  void UnpackWord(const Word32& W, std::int16_t c);
-  template <class K>
-  void PackWord(Word32& Destination, std::int16_t c);
-  // The operations the rounds use take W = Word32 for one block, or
-  // WordLanes<N> for the words of the same position in N independent blocks
-  // (see EachLane).
+  // E is Word32, or the kernel's hand-off form K::Word (see EngineKernels.h).
+  template <class K, class E = Word32>
+  void UnpackWord(const E& W, std::int16_t c);
+  template <class K, class E = Word32>
+  void PackWord(E& Destination, std::int16_t c);
+  // The operations the rounds use take W = Word32 or K::Word for one block,
+  // or WordLanes<N, E> for the words of the same position in N independent
+  // blocks (see EachLane).
   template <class K, class W = Word32>
   W NotWord(const W& P);
   template <class K, class W = Word32>
@@ -157,8 +159,8 @@ class clsSerpent {
   void WordFromByte(Word32& Destination, std::uint8_t b);
   void WordFromBytes(Word32& Destination, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                      std::uint8_t b3);
-  template <class K>
-  void CopyWord(const Word32& Source, Word32& Destination);
+  template <class K, class E = Word32>
+  void CopyWord(const E& Source, E& Destination);
 
   // Ends every word operation: the cells it wrote must really be in the
   // members afterwards, whatever the optimiser makes of the rest (the empty
@@ -168,33 +170,45 @@ class clsSerpent {
   }
 
   // ---- Several blocks side by side ----------------------------------------
-  template <int N>
+  template <int N, class E = Word32>
   struct WordLanes {
-    Word32 Lane[N];
+    E Lane[N];
   };
-  // The state word type of N blocks side by side.
-  template <int N>
-  using LanesOf = std::conditional_t<N == 1, Word32, WordLanes<N>>;
-  // Op on every lane of P (and Q) in lane order; for a Word32, Op once.
-  template <class F>
-  static Word32 EachLane(const Word32& P, F&& Op);
-  template <int N, class F>
-  static WordLanes<N> EachLane(const WordLanes<N>& P, F&& Op);
-  template <class F>
-  static Word32 EachLane(const Word32& P, const Word32& Q, F&& Op);
-  template <int N, class F>
-  static WordLanes<N> EachLane(const WordLanes<N>& P, const WordLanes<N>& Q, F&& Op);
-  // The word P in every lane (a round key word or a mask for all blocks).
   template <class W>
-  static W Broadcast(const Word32& P) {
-    if constexpr (std::is_same_v<W, Word32>) {
-      return P;
-    } else {
-      W Result;
-      for (Word32& Lane : Result.Lane) Lane = P;
-      return Result;
-    }
-  }
+  struct IsLanes : std::false_type {};
+  template <int N, class E>
+  struct IsLanes<WordLanes<N, E>> : std::true_type {};
+  // The state word type of N blocks side by side: the kernel's hand-off form
+  // between operations, two blocks to a K::Pair where the kernel has one.
+  template <class K, int N, bool Paired = N % 2 == 0 && requires { typename K::Pair; }>
+  struct StateOf {
+    using type = std::conditional_t<N == 1, typename K::Word, WordLanes<N, typename K::Word>>;
+  };
+  template <class K, int N>
+  struct StateOf<K, N, true> {
+    using type =
+        std::conditional_t<N == 2, typename K::Pair, WordLanes<N / 2, typename K::Pair>>;
+  };
+  template <class K, int N>
+  using LanesOf = typename StateOf<K, N>::type;
+  // Op on every lane of P (and Q) in lane order; for a single word, Op once.
+  template <class E, class F>
+  static E EachLane(const E& P, F&& Op);
+  template <int N, class E, class F>
+  static WordLanes<N, E> EachLane(const WordLanes<N, E>& P, F&& Op);
+  template <class E, class F>
+  static E EachLane(const E& P, const E& Q, F&& Op);
+  template <int N, class E, class F>
+  static WordLanes<N, E> EachLane(const WordLanes<N, E>& P, const WordLanes<N, E>& Q, F&& Op);
+  // The stored word P in the form W (in every lane: a round key word or a
+  // mask for all blocks).
+  template <class K, class W>
+  static W Broadcast(const Word32& P);
+  // A word's cells held in a register (vector kernels, see WordUnit.inl).
+  template <class K, class E>
+  auto ColumnIn(const E& W, std::int16_t c);
+  template <class K, class E, class C>
+  E WordOut(const C& Cells, std::int16_t c);
 
   // ---- Bytes and texts into words (plain byte moves) ----------------------
   void TextToBytes(std::span<std::uint8_t> Bytes, std::string_view Text, std::size_t Count);
@@ -257,12 +271,22 @@ class clsSerpent {
   void EncryptBlocks(const Block128* Inputs, Block128* Outputs);
   template <class K, int N>
   void DecryptBlocks(const Block128* Inputs, Block128* Outputs);
+  // GroupLanes blocks, as groups of K::SideBySide blocks side by side.
+  template <class K>
+  void EncryptGroup(const Block128* Inputs, Block128* Outputs);
+  template <class K>
+  void DecryptGroup(const Block128* Inputs, Block128* Outputs);
   // The state of N blocks: word j of the state is word 3 - j of each block
   // with its bytes reversed; storing undoes both.
   template <class K, class W, int N>
   void LoadState(const Block128* Inputs, W* State);
   template <class K, class W, int N>
   void StoreState(const W* State, Block128* Outputs);
+  // Word 3 - j of the blocks from Blocks on, as the state word W, and back.
+  template <class K, class W>
+  static W StateWord(const Block128* Blocks, int j);
+  template <class K, class W>
+  static void PutStateWord(const W& Word, Block128* Blocks, int j);
 
   // ---- Buffer methods -----------------------------------------------------
   void BytesToText(std::span<const std::uint8_t> Bytes, std::string& Text, std::size_t Count);

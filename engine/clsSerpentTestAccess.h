@@ -32,6 +32,9 @@ class clsSerpentTestAccess {
   void UseAvx2Kernel() {
     S.Kernel = &clsSerpent::Avx2Table;
   }
+  void UseGfniKernel() {
+    S.Kernel = &clsSerpent::GfniTable;
+  }
 #endif
 
   // Byte level of the word unit.

@@ -73,6 +73,14 @@ template <>
 inline void UseKernel<Avx2Kernel>(clsSerpentTestAccess& Access) {
   Access.UseAvx2Kernel();
 }
+template <>
+inline bool KernelRuns<GfniKernel>() {
+  return ProcessorRunsGfniKernel();
+}
+template <>
+inline void UseKernel<GfniKernel>(clsSerpentTestAccess& Access) {
+  Access.UseGfniKernel();
+}
 #endif
 
 // Typed tests run once per kernel; the kernels are only declared here, so the
@@ -82,7 +90,8 @@ struct On {
   using Kernel = K;
 };
 #if QUENMIRE_X86_KERNELS
-using AllKernels = ::testing::Types<On<PortableKernel>, On<Sse2Kernel>, On<Avx2Kernel>>;
+using AllKernels = ::testing::Types<On<PortableKernel>, On<Sse2Kernel>, On<Avx2Kernel>,
+                                    On<GfniKernel>>;
 #else
 using AllKernels = ::testing::Types<On<PortableKernel>>;
 #endif
@@ -94,6 +103,7 @@ struct KernelNames {
 #if QUENMIRE_X86_KERNELS
     if (std::is_same_v<T, On<Sse2Kernel>>) return "Sse2";
     if (std::is_same_v<T, On<Avx2Kernel>>) return "Avx2";
+    if (std::is_same_v<T, On<GfniKernel>>) return "Gfni";
 #endif
     return "Unknown";
   }

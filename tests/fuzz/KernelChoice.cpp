@@ -14,5 +14,9 @@ void ForEachKernel(clsSerpent& Engine, const std::function<void(const char* Name
     Access.UseAvx2Kernel();
     Body(Access.KernelName());
   }
+  if (ProcessorRunsGfniKernel()) {
+    Access.UseGfniKernel();
+    Body(Access.KernelName());
+  }
 #endif
 }
