@@ -1,5 +1,5 @@
-#include "RunProgram.h"
-#include "SignalCleanup.h"
+#include "core/replace/SignalCleanup.h"
+#include "ui/RunProgram.h"
 
 int main(int argc, char* argv[]) {
   // The stop signals are blocked before QApplication exists, so that the

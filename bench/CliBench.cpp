@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "CliRun.h"
-#include "OnCore.h"
+#include "bench/BenchFiles.h"
+#include "bench/CliRun.h"
+#include "bench/OnCore.h"
 
 namespace {
 

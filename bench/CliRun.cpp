@@ -1,4 +1,4 @@
-#include "CliRun.h"
+#include "bench/CliRun.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "OnCore.h"
-#include "clsSerpent.h"
-#include "clsSerpentTestAccess.h"
+#include "bench/OnCore.h"
+#include "engine/clsSerpent.h"
+#include "engine/clsSerpentTestAccess.h"
 
 namespace {
 

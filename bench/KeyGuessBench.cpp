@@ -19,8 +19,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "CliRun.h"
-#include "OnCore.h"
+#include "bench/CliRun.h"
+#include "bench/OnCore.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "CliRun.h"
+#include "bench/BenchFiles.h"
+#include "bench/CliRun.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchFiles.h"
-#include "DialogService.h"
-#include "frmMain.h"
+#include "bench/BenchFiles.h"
+#include "ui/DialogService.h"
+#include "ui/frmMain.h"
 
 namespace {
 

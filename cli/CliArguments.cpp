@@ -1,4 +1,4 @@
-#include "CliArguments.h"
+#include "cli/CliArguments.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

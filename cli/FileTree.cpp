@@ -1,4 +1,4 @@
-#include "FileTree.h"
+#include "cli/FileTree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "ErrorText.h"
+#include "core/ErrorText.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "KeySource.h"
+#include "cli/KeySource.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "ErrorText.h"
-#include "SecureWipe.h"
+#include "core/ErrorText.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "LockedMemory.h"
+#include "engine/LockedMemory.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "OneLineMessage.h"
+#include "cli/OneLineMessage.h"
 
 namespace quenmire {
 

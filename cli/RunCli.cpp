@@ -1,4 +1,4 @@
-#include "RunCli.h"
+#include "cli/RunCli.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,19 +14,19 @@
 #include <utility>
 #include <vector>
 
-#include "CliArguments.h"
-#include "ErrorText.h"
-#include "FileCommands.h"
-#include "FileTree.h"
-#include "FormatFacts.h"
-#include "KeySource.h"
-#include "KeyStrength.h"
-#include "KeyText.h"
-#include "OneLineMessage.h"
-#include "ProgramVersion.h"
-#include "SecureWipe.h"
-#include "TerminalProgress.h"
-#include "WriteKey.h"
+#include "cli/CliArguments.h"
+#include "cli/FileTree.h"
+#include "cli/KeySource.h"
+#include "cli/OneLineMessage.h"
+#include "cli/TerminalProgress.h"
+#include "cli/WriteKey.h"
+#include "core/ErrorText.h"
+#include "core/FileCommands.h"
+#include "core/KeyStrength.h"
+#include "core/ProgramVersion.h"
+#include "core/format/FormatFacts.h"
+#include "core/format/KeyText.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

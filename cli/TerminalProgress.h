@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ProgressDisplay.h"
+#include "engine/ProgressDisplay.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "WriteKey.h"
+#include "cli/WriteKey.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "ErrorText.h"
-#include "KeyGenerator.h"
-#include "SecureWipe.h"
+#include "core/ErrorText.h"
+#include "core/KeyGenerator.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

@@ -1,6 +1,6 @@
-#include "ProcessProtection.h"
-#include "RunCli.h"
-#include "SignalCleanup.h"
+#include "cli/RunCli.h"
+#include "core/replace/SignalCleanup.h"
+#include "engine/ProcessProtection.h"
 
 int main(int argc, char** argv) {
   // No core file, no debugger, the stack's top locked: before any key is read.

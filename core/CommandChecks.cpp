@@ -1,13 +1,13 @@
-#include "CommandChecks.h"
+#include "core/CommandChecks.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "FileCheck.h"
-#include "FormatFacts.h"
-#include "KeyText.h"
-#include "SecureWipe.h"
+#include "core/FileCheck.h"
+#include "core/format/FormatFacts.h"
+#include "core/format/KeyText.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "CommandMessages.h"
-#include "FileCommands.h"
-#include "FileSystemCalls.h"
+#include "core/CommandMessages.h"
+#include "core/FileCommands.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

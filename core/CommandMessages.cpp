@@ -1,8 +1,8 @@
-#include "CommandMessages.h"
+#include "core/CommandMessages.h"
 
 
-#include "ErrorText.h"
-#include "FormatFacts.h"
+#include "core/ErrorText.h"
+#include "core/format/FormatFacts.h"
 
 namespace quenmire {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FileCommands.h"
-#include "StepFailure.h"
+#include "core/FileCommands.h"
+#include "core/replace/StepFailure.h"
 
 namespace quenmire {
 

@@ -1,9 +1,9 @@
-#include "CommandChecks.h"
-#include "FileCommandsWithCalls.h"
-#include "FormatFacts.h"
-#include "LockedMemory.h"
-#include "ReplaceFile.h"
-#include "SecureWipe.h"
+#include "core/CommandChecks.h"
+#include "core/FileCommandsWithCalls.h"
+#include "core/ReplaceFile.h"
+#include "core/format/FormatFacts.h"
+#include "engine/LockedMemory.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

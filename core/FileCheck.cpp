@@ -1,8 +1,8 @@
-#include "FileCheck.h"
+#include "core/FileCheck.h"
 
 #include <fcntl.h>
 
-#include "PathParts.h"
+#include "core/replace/PathParts.h"
 
 namespace quenmire {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

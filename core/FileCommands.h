@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ProgressDisplay.h"
+#include "engine/ProgressDisplay.h"
 
 namespace quenmire {
 

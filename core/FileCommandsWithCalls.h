@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string>
 
-#include "FileCommands.h"
-#include "FileSystemCalls.h"
-#include "PiecePass.h"
+#include "core/FileCommands.h"
+#include "core/FileSystemCalls.h"
+#include "core/pieces/PiecePass.h"
 
 namespace quenmire {
 

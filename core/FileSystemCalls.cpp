@@ -1,4 +1,4 @@
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 #include <dirent.h>
 #include <fcntl.h>

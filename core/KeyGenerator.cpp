@@ -1,4 +1,4 @@
-#include "KeyGenerator.h"
+#include "core/KeyGenerator.h"
 
 #include <sys/random.h>
 
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <system_error>
 
-#include "SecureWipe.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "KeyStrength.h"
+#include "core/KeyStrength.h"
 
 #include <zxcvbn.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "LockedMemory.h"
+#include "engine/LockedMemory.h"
 
 namespace quenmire {
 

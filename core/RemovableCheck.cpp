@@ -1,4 +1,4 @@
-#include "RemovableCheck.h"
+#include "core/RemovableCheck.h"
 
 #include <linux/fs.h>
 #include <unistd.h>

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "CommandMessages.h"
-#include "FileSystemCalls.h"
-#include "OpenedFile.h"
+#include "core/CommandMessages.h"
+#include "core/FileSystemCalls.h"
+#include "core/replace/OpenedFile.h"
 
 namespace quenmire {
 

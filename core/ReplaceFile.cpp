@@ -1,4 +1,4 @@
-#include "ReplaceFile.h"
+#include "core/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -15,23 +15,23 @@
 #include <utility>
 #include <vector>
 
-#include "DescriptorIo.h"
-#include "FormatFacts.h"
-#include "KeyProbe.h"
-#include "NameOverOriginal.h"
-#include "NewFile.h"
-#include "OpenedFile.h"
-#include "OriginalRemoval.h"
-#include "PiecePass.h"
-#include "PieceSource.h"
-#include "PiecewiseCipher.h"
-#include "PlainLength.h"
-#include "RekeyPass.h"
-#include "RemovableCheck.h"
-#include "SecureWipe.h"
-#include "StaleOriginals.h"
-#include "StaleTemporaries.h"
-#include "clsSerpent.h"
+#include "core/RemovableCheck.h"
+#include "core/format/FormatFacts.h"
+#include "core/format/PlainLength.h"
+#include "core/pieces/DescriptorIo.h"
+#include "core/pieces/KeyProbe.h"
+#include "core/pieces/PiecePass.h"
+#include "core/pieces/PieceSource.h"
+#include "core/pieces/PiecewiseCipher.h"
+#include "core/pieces/RekeyPass.h"
+#include "core/replace/NameOverOriginal.h"
+#include "core/replace/NewFile.h"
+#include "core/replace/OpenedFile.h"
+#include "core/replace/OriginalRemoval.h"
+#include "core/replace/StaleOriginals.h"
+#include "core/replace/StaleTemporaries.h"
+#include "engine/SecureWipe.h"
+#include "engine/clsSerpent.h"
 
 namespace quenmire {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "CommandMessages.h"
-#include "FileCommands.h"
-#include "FileSystemCalls.h"
+#include "core/CommandMessages.h"
+#include "core/FileCommands.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

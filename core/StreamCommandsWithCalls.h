@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "FileCommands.h"
-#include "FileSystemCalls.h"
+#include "core/FileCommands.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -14,6 +14,6 @@
 #pragma GCC target("avx2")
 #endif
 // clang-format off
-#include "Avx2Kernel.h"
-#include "EngineBody.inl"
+#include "engine/Avx2Kernel.h"
+#include "engine/EngineBody.inl"
 // clang-format on

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "RowsByCount.h"
-#include "Word32.h"
+#include "engine/RowsByCount.h"
+#include "engine/Word32.h"
 
 struct Avx2Kernel {
   static constexpr bool TransfersBytewise = false;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SecureWipe.h"
-#include "clsSerpent.h"
+#include "engine/SecureWipe.h"
+#include "engine/clsSerpent.h"
 
 // Output has the length of the result: whole blocks, or a partial last block
 // when decrypting, of which only the bytes that fit are stored. With one

@@ -22,8 +22,8 @@
 #include <system_error>
 #include <thread>
 
-#include "ThreadStart.h"
-#include "clsSerpent.h"
+#include "engine/ThreadStart.h"
+#include "engine/clsSerpent.h"
 
 namespace {
 

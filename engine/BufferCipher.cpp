@@ -6,8 +6,8 @@
 // in the middle of a command) or std::bad_alloc reaches the caller, so that no
 // partial result is ever mistaken for a finished one.
 
-#include "SecureWipe.h"
-#include "clsSerpent.h"
+#include "engine/SecureWipe.h"
+#include "engine/clsSerpent.h"
 
 // Wipes the engine's command state when a whole-text method ends, however
 // it ends.

@@ -8,8 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "SecureWipe.h"
-#include "clsSerpent.h"
+#include "engine/SecureWipe.h"
+#include "engine/clsSerpent.h"
 
 // The old storage held texts (plain contents among them): it is wiped before
 // it is dropped.

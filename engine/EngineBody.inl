@@ -9,11 +9,11 @@
 #define QUENMIRE_LAMBDA_HOT __attribute__((always_inline))
 
 // clang-format off
-#include "WordUnit.inl"
-#include "SBoxNetworks.inl"
-#include "LinearTransforms.inl"
-#include "KeySchedule.inl"
-#include "BlockCipher.inl"
+#include "engine/WordUnit.inl"
+#include "engine/SBoxNetworks.inl"
+#include "engine/LinearTransforms.inl"
+#include "engine/KeySchedule.inl"
+#include "engine/BlockCipher.inl"
 // clang-format on
 
 template <class K>

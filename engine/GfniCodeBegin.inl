@@ -12,6 +12,6 @@
 #pragma GCC target("avx2,gfni,avx512f,avx512vl,avx512bw,avx512vbmi")
 #endif
 // clang-format off
-#include "GfniKernel.h"
-#include "EngineBody.inl"
+#include "engine/GfniKernel.h"
+#include "engine/EngineBody.inl"
 // clang-format on

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Avx2Kernel.h"
+#include "engine/Avx2Kernel.h"
 
 struct GfniKernel : Avx2Kernel {
   // Four blocks side by side, two to a 512-bit register. Measured with

@@ -1,6 +1,6 @@
 // Conversion of texts to and from hexadecimal digits, two per character.
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <immintrin.h>
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
 // clang-format off
-#include "Avx2CodeBegin.inl"
-#include "Avx2CodeEnd.inl"
+#include "engine/Avx2CodeBegin.inl"
+#include "engine/Avx2CodeEnd.inl"
 // clang-format on
 
 // A constant: no code runs for it, whatever the processor.

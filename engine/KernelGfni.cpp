@@ -6,11 +6,11 @@
 
 #include <immintrin.h>
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
 // clang-format off
-#include "GfniCodeBegin.inl"
-#include "GfniCodeEnd.inl"
+#include "engine/GfniCodeBegin.inl"
+#include "engine/GfniCodeEnd.inl"
 // clang-format on
 
 // A constant: no code runs for it, whatever the processor.

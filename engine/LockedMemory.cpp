@@ -1,4 +1,4 @@
-#include "LockedMemory.h"
+#include "engine/LockedMemory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

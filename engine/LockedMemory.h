@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "SecureWipe.h"
+#include "engine/SecureWipe.h"
 
 // Counts one lock on each page of [Memory, Memory + Size) and locks the
 // pages not yet locked. Returns whether every page is locked now.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Word32.h"
+#include "engine/Word32.h"
 
 struct PortableKernel {
   static constexpr bool TransfersBytewise = true;

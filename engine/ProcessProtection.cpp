@@ -1,4 +1,4 @@
-#include "ProcessProtection.h"
+#include "engine/ProcessProtection.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "LockedMemory.h"
+#include "engine/LockedMemory.h"
 
 namespace {
 

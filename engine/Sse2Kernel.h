@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "RowsByCount.h"
-#include "Word32.h"
+#include "engine/RowsByCount.h"
+#include "engine/Word32.h"
 
 struct Sse2Kernel {
   static constexpr bool TransfersBytewise = false;

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "TextLayout.h"
-#include "clsSerpent.h"
+#include "engine/TextLayout.h"
+#include "engine/clsSerpent.h"
 
 std::uint64_t clsSerpent::EncryptedLength(std::uint64_t TextLength) {
   return PaddedLength(TextLength);

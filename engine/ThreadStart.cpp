@@ -1,8 +1,8 @@
-#include "ThreadStart.h"
+#include "engine/ThreadStart.h"
 
 #include <utility>
 
-#include "StopSignals.h"
+#include "engine/StopSignals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
 // Spreads b over ByteBits: cell 0 receives the most significant bit.
 void clsSerpent::ByteToBits(std::uint8_t b) {

@@ -1,8 +1,8 @@
 // Construction, the choice of column kernel, and SetKey.
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
-#include "SecureWipe.h"
+#include "engine/SecureWipe.h"
 
 clsSerpent::clsSerpent(ProgressDisplay* Window) : Display(Window), Kernel(&BestKernel()) {}
 

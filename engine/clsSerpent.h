@@ -13,11 +13,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "Block128.h"
-#include "EngineKernels.h"
-#include "LockedMemory.h"
-#include "ProgressDisplay.h"
-#include "Word32.h"
+#include "engine/Block128.h"
+#include "engine/EngineKernels.h"
+#include "engine/LockedMemory.h"
+#include "engine/ProgressDisplay.h"
+#include "engine/Word32.h"
 
 class clsSerpent {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
 class clsSerpentTestAccess {
  public:

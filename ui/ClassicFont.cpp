@@ -1,4 +1,4 @@
-#include "ClassicFont.h"
+#include "ui/ClassicFont.h"
 
 QFont ClassicFont(bool Bold) {
   QFont Font(QStringLiteral("Sans Serif"));

@@ -1,6 +1,6 @@
-#include "FileNameBox.h"
+#include "ui/FileNameBox.h"
 
-#include "PathBytes.h"
+#include "ui/PathBytes.h"
 
 void FileNameBox::SetPath(const QByteArray& Path) {
   Path_ = Path;

@@ -1,4 +1,4 @@
-#include "KeyStrengthBar.h"
+#include "ui/KeyStrengthBar.h"
 
 #include <QEvent>
 #include <QLineEdit>

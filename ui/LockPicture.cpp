@@ -1,4 +1,4 @@
-#include "LockPicture.h"
+#include "ui/LockPicture.h"
 
 #include <QLinearGradient>
 #include <QPainter>

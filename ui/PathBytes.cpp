@@ -1,10 +1,10 @@
-#include "PathBytes.h"
+#include "ui/PathBytes.h"
 
 #include <QDir>
 #include <QUrl>
 #include <string_view>
 
-#include "PathParts.h"
+#include "core/replace/PathParts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "DialogService.h"
+#include "ui/DialogService.h"
 
 class QFileDialog;
 

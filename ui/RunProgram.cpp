@@ -1,13 +1,13 @@
-#include "RunProgram.h"
+#include "ui/RunProgram.h"
 
 #include <QApplication>
 #include <QTimer>
 
-#include "LockPicture.h"
-#include "ProcessProtection.h"
-#include "QtDialogService.h"
-#include "StartupArgument.h"
-#include "frmMain.h"
+#include "engine/ProcessProtection.h"
+#include "ui/LockPicture.h"
+#include "ui/QtDialogService.h"
+#include "ui/StartupArgument.h"
+#include "ui/frmMain.h"
 
 int RunProgram(int Count, char** Arguments, const std::function<void(frmMain&)>& WhenShown) {
   // No core file, no debugger, the stack's top locked: before the window

@@ -1,4 +1,4 @@
-#include "ShortcutPassThrough.h"
+#include "ui/ShortcutPassThrough.h"
 
 #include <QKeyEvent>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "StartupArgument.h"
+#include "ui/StartupArgument.h"
 
 QByteArray StartupArgument(int Count, const char* const* Arguments) {
   QByteArray Text;

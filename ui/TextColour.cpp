@@ -1,4 +1,4 @@
-#include "TextColour.h"
+#include "ui/TextColour.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,16 +1,16 @@
-#include "frmAbout.h"
+#include "ui/frmAbout.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
-#include "AccessibleParts.h"
-#include "ClassicFont.h"
-#include "LockPicture.h"
-#include "ProgramVersion.h"
-#include "TextColour.h"
-#include "Twips.h"
-#include "WindowPlacement.h"
+#include "core/ProgramVersion.h"
+#include "ui/ClassicFont.h"
+#include "ui/LockPicture.h"
+#include "ui/TextColour.h"
+#include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
+#include "ui/accessible/AccessibleParts.h"
 
 namespace {
 

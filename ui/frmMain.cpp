@@ -1,4 +1,4 @@
-#include "frmMain.h"
+#include "ui/frmMain.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -8,16 +8,16 @@
 #include <QMenuBar>
 #include <QProgressBar>
 
-#include "ClassicFont.h"
-#include "FileNameBox.h"
-#include "FormatFacts.h"
-#include "LockPicture.h"
-#include "ShortcutPassThrough.h"
-#include "TextColour.h"
-#include "Twips.h"
-#include "WindowPlacement.h"
-#include "WindowTexts.h"
-#include "frmAbout.h"
+#include "core/format/FormatFacts.h"
+#include "ui/ClassicFont.h"
+#include "ui/FileNameBox.h"
+#include "ui/LockPicture.h"
+#include "ui/ShortcutPassThrough.h"
+#include "ui/TextColour.h"
+#include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
+#include "ui/WindowTexts.h"
+#include "ui/frmAbout.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <string>
 
-#include "FileCommands.h"
-#include "ProgressDisplay.h"
+#include "core/FileCommands.h"
+#include "engine/ProgressDisplay.h"
 
 class DialogService;
 class FileNameBox;

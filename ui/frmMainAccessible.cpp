@@ -10,8 +10,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 
-#include "AccessibleParts.h"
-#include "frmMain.h"
+#include "ui/accessible/AccessibleParts.h"
+#include "ui/frmMain.h"
 
 void frmMain::DescribeForAssistiveTools() {
   // The "Key:" label names the key box (its caption has no mnemonic, so the

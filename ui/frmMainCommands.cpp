@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "AccessibleParts.h"
-#include "CommandAbandoned.h"
-#include "DialogService.h"
-#include "FileNameBox.h"
-#include "LockedMemory.h"
-#include "SecureWipe.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "engine/LockedMemory.h"
+#include "engine/SecureWipe.h"
+#include "ui/CommandAbandoned.h"
+#include "ui/DialogService.h"
+#include "ui/FileNameBox.h"
+#include "ui/WindowTexts.h"
+#include "ui/accessible/AccessibleParts.h"
+#include "ui/frmMain.h"
 
 using quenmire::CommandResult;
 using quenmire::CommandStatus;

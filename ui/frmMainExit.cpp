@@ -2,8 +2,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "frmAbout.h"
-#include "frmMain.h"
+#include "ui/frmAbout.h"
+#include "ui/frmMain.h"
 
 void frmMain::AboutCommand() {
   if (!mnuAyuda->isEnabled()) return;

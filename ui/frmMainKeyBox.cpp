@@ -13,13 +13,13 @@
 #include <string>
 #include <utility>
 
-#include "DialogService.h"
-#include "FormatFacts.h"
-#include "KeyGenerator.h"
-#include "KeyStrength.h"
-#include "KeyStrengthBar.h"
-#include "SecureWipe.h"
-#include "frmMain.h"
+#include "core/KeyGenerator.h"
+#include "core/KeyStrength.h"
+#include "core/format/FormatFacts.h"
+#include "engine/SecureWipe.h"
+#include "ui/DialogService.h"
+#include "ui/KeyStrengthBar.h"
+#include "ui/frmMain.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "DialogService.h"
-#include "FileNameBox.h"
-#include "PathBytes.h"
-#include "StartupArgument.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "ui/DialogService.h"
+#include "ui/FileNameBox.h"
+#include "ui/PathBytes.h"
+#include "ui/StartupArgument.h"
+#include "ui/WindowTexts.h"
+#include "ui/frmMain.h"
 
 namespace {
 

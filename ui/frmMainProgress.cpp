@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "CommandAbandoned.h"
-#include "frmMain.h"
+#include "ui/CommandAbandoned.h"
+#include "ui/frmMain.h"
 
 void frmMain::SetBarValue(int Percent) {
   if (ProgressBar1->value() != Percent) ProgressBar1->setValue(Percent);

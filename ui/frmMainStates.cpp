@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "FileNameBox.h"
-#include "TextColour.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "ui/FileNameBox.h"
+#include "ui/TextColour.h"
+#include "ui/WindowTexts.h"
+#include "ui/frmMain.h"
 
 void frmMain::SetKeyControlsVisible(bool Visible) {
   for (QWidget* Control : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(Check1),

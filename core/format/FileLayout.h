@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "TextLayout.h"
+#include "engine/TextLayout.h"
 
 namespace quenmire {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "FileLayout.h"
-#include "TextFunctions.h"
+#include "core/format/FileLayout.h"
+#include "core/format/TextFunctions.h"
 
 namespace quenmire {
 

@@ -1,6 +1,6 @@
-#include "KeyText.h"
+#include "core/format/KeyText.h"
 
-#include "SecureWipe.h"
+#include "engine/SecureWipe.h"
 
 #include <array>
 #include <cstdint>

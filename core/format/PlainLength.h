@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "TextFunctions.h"
+#include "core/format/TextFunctions.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DescriptorIo.h"
+#include "core/pieces/DescriptorIo.h"
 
 #include <cerrno>
 

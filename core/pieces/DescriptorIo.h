@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -1,10 +1,10 @@
-#include "KeyProbe.h"
+#include "core/pieces/KeyProbe.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "FormatFacts.h"
-#include "SecureWipe.h"
+#include "core/format/FormatFacts.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

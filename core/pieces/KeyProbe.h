@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
 
 namespace quenmire {
 

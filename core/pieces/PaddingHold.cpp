@@ -1,4 +1,4 @@
-#include "PaddingHold.h"
+#include "core/pieces/PaddingHold.h"
 
 #include <algorithm>
 #include <array>

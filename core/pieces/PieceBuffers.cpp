@@ -1,11 +1,11 @@
-#include "PieceBuffers.h"
+#include "core/pieces/PieceBuffers.h"
 
 #include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
 
-#include "SecureWipe.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "LockedMemory.h"
+#include "engine/LockedMemory.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "PiecePass.h"
+#include "core/pieces/PiecePass.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <thread>
 #include <utility>
 
-#include "FileLayout.h"
-#include "PieceBuffers.h"
-#include "ThreadStart.h"
+#include "core/format/FileLayout.h"
+#include "core/pieces/PieceBuffers.h"
+#include "engine/ThreadStart.h"
 
 namespace quenmire {
 

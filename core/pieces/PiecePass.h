@@ -8,8 +8,8 @@
 #include <functional>
 #include <span>
 
-#include "PieceSource.h"
-#include "PiecewiseCipher.h"
+#include "core/pieces/PieceSource.h"
+#include "core/pieces/PiecewiseCipher.h"
 
 namespace quenmire {
 

@@ -1,9 +1,9 @@
-#include "PieceSource.h"
+#include "core/pieces/PieceSource.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DescriptorIo.h"
+#include "core/pieces/DescriptorIo.h"
 
 namespace quenmire {
 

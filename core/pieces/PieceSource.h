@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

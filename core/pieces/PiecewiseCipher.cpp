@@ -1,4 +1,4 @@
-#include "PiecewiseCipher.h"
+#include "core/pieces/PiecewiseCipher.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "RekeyPass.h"
+#include "core/pieces/RekeyPass.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "DescriptorIo.h"
-#include "FileLayout.h"
-#include "PaddingHold.h"
-#include "SecureWipe.h"
+#include "core/format/FileLayout.h"
+#include "core/pieces/DescriptorIo.h"
+#include "core/pieces/PaddingHold.h"
+#include "engine/SecureWipe.h"
 
 namespace quenmire {
 

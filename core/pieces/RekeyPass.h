@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "FileSystemCalls.h"
-#include "PiecePass.h"
-#include "clsSerpent.h"
+#include "core/FileSystemCalls.h"
+#include "core/pieces/PiecePass.h"
+#include "engine/clsSerpent.h"
 
 namespace quenmire {
 

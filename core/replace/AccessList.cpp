@@ -1,4 +1,4 @@
-#include "AccessList.h"
+#include "core/replace/AccessList.h"
 
 #include <acl/libacl.h>
 

@@ -5,7 +5,7 @@
 #include <sys/acl.h>
 #include <sys/types.h>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -1,8 +1,8 @@
-#include "AsideName.h"
+#include "core/replace/AsideName.h"
 
 #include <cstdint>
 
-#include "HiddenName.h"
+#include "core/replace/HiddenName.h"
 
 namespace quenmire {
 

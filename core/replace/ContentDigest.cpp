@@ -1,4 +1,4 @@
-#include "ContentDigest.h"
+#include "core/replace/ContentDigest.h"
 
 
 namespace quenmire {

@@ -1,4 +1,4 @@
-#include "HiddenName.h"
+#include "core/replace/HiddenName.h"
 
 #include <cerrno>
 #include <random>

@@ -1,10 +1,10 @@
-#include "NameOverOriginal.h"
+#include "core/replace/NameOverOriginal.h"
 
 #include <cerrno>
 #include <string>
 
-#include "HiddenName.h"
-#include "TemporaryName.h"
+#include "core/replace/HiddenName.h"
+#include "core/replace/TemporaryName.h"
 
 namespace quenmire {
 

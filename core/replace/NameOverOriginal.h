@@ -2,10 +2,10 @@
 // The naming step of a rekey: the complete result takes the original's own
 // name.
 
-#include "FileSystemCalls.h"
-#include "NewFile.h"
-#include "OpenedFile.h"
-#include "StepFailure.h"
+#include "core/FileSystemCalls.h"
+#include "core/replace/NewFile.h"
+#include "core/replace/OpenedFile.h"
+#include "core/replace/StepFailure.h"
 
 namespace quenmire {
 

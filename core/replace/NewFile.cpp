@@ -1,16 +1,16 @@
-#include "NewFile.h"
+#include "core/replace/NewFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "AccessList.h"
-#include "HiddenName.h"
-#include "RenameWithoutReplacing.h"
-#include "SignalCleanup.h"
-#include "StaleTemporaries.h"
-#include "TemporaryName.h"
+#include "core/replace/AccessList.h"
+#include "core/replace/HiddenName.h"
+#include "core/replace/RenameWithoutReplacing.h"
+#include "core/replace/SignalCleanup.h"
+#include "core/replace/StaleTemporaries.h"
+#include "core/replace/TemporaryName.h"
 
 namespace quenmire {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "FileSystemCalls.h"
-#include "StepFailure.h"
+#include "core/FileSystemCalls.h"
+#include "core/replace/StepFailure.h"
 
 namespace quenmire {
 

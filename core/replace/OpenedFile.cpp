@@ -1,4 +1,4 @@
-#include "OpenedFile.h"
+#include "core/replace/OpenedFile.h"
 
 #include <fcntl.h>
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ContentDigest.h"
-#include "FileSystemCalls.h"
-#include "PathParts.h"
+#include "core/FileSystemCalls.h"
+#include "core/replace/ContentDigest.h"
+#include "core/replace/PathParts.h"
 
 namespace quenmire {
 

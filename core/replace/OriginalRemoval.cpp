@@ -1,4 +1,4 @@
-#include "OriginalRemoval.h"
+#include "core/replace/OriginalRemoval.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
-#include "AsideName.h"
-#include "HiddenName.h"
-#include "RenameWithoutReplacing.h"
-#include "SignalCleanup.h"
+#include "core/replace/AsideName.h"
+#include "core/replace/HiddenName.h"
+#include "core/replace/RenameWithoutReplacing.h"
+#include "core/replace/SignalCleanup.h"
 
 namespace quenmire {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "FileSystemCalls.h"
-#include "OpenedFile.h"
+#include "core/FileSystemCalls.h"
+#include "core/replace/OpenedFile.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "PathParts.h"
+#include "core/replace/PathParts.h"
 
 namespace quenmire {
 

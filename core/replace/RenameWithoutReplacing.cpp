@@ -1,4 +1,4 @@
-#include "RenameWithoutReplacing.h"
+#include "core/replace/RenameWithoutReplacing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "SignalCleanup.h"
+#include "core/replace/SignalCleanup.h"
 
 #include <fcntl.h>
 #include <signal.h>

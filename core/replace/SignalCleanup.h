@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "StopSignals.h"
+#include "engine/StopSignals.h"
 
 namespace quenmire {
 

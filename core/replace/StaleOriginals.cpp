@@ -1,4 +1,4 @@
-#include "StaleOriginals.h"
+#include "core/replace/StaleOriginals.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "AsideName.h"
-#include "FormatFacts.h"
-#include "RenameWithoutReplacing.h"
+#include "core/format/FormatFacts.h"
+#include "core/replace/AsideName.h"
+#include "core/replace/RenameWithoutReplacing.h"
 
 namespace quenmire {
 

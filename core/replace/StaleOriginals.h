@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -1,4 +1,4 @@
-#include "StaleTemporaries.h"
+#include "core/replace/StaleTemporaries.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "AsideName.h"
-#include "FormatFacts.h"
-#include "TemporaryName.h"
+#include "core/format/FormatFacts.h"
+#include "core/replace/AsideName.h"
+#include "core/replace/TemporaryName.h"
 
 namespace quenmire {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire {
 

@@ -1,10 +1,10 @@
-#include "TemporaryName.h"
+#include "core/replace/TemporaryName.h"
 
 #include <cstdint>
 #include <random>
 
-#include "AsideName.h"
-#include "HiddenName.h"
+#include "core/replace/AsideName.h"
+#include "core/replace/HiddenName.h"
 
 namespace quenmire {
 

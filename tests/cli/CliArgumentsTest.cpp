@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "CliArguments.h"
+#include "cli/CliArguments.h"
 
 namespace quenmire {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "CliProcess.h"
-#include "support/NettleReference.h"
-#include "support/RandomKey.h"
-#include "support/TempFolder.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/RandomKey.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -1,4 +1,4 @@
-#include "CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "support/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #if defined(__x86_64__)
 #define QUENMIRE_AUDIT_ARCH AUDIT_ARCH_X86_64

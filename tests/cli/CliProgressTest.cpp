@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "CliProcess.h"
-#include "support/TempFolder.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

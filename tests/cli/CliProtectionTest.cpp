@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "support/NettleReference.h"
-#include "support/ProcessReach.h"
-#include "support/TempFolder.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/ProcessReach.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

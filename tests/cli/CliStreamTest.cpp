@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "CliProcess.h"
-#include "CliStreams.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/cli/CliStreams.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

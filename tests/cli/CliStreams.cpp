@@ -1,6 +1,6 @@
-#include "CliStreams.h"
+#include "tests/cli/CliStreams.h"
 
-#include "CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

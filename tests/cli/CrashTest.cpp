@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "CliProcess.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TerminalProgress.h"
+#include "cli/TerminalProgress.h"
 
 namespace quenmire {
 namespace {

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "MemoryFileSystem.h"
-#include "StreamCommandsWithCalls.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "core/StreamCommandsWithCalls.h"
+#include "tests/power/MemoryFileSystem.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FileCommands.h"
-#include "support/TempFolder.h"
+#include "core/FileCommands.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "FileCommands.h"
-#include "FileCommandsWithCalls.h"
-#include "support/TempFolder.h"
+#include "core/FileCommands.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "InjectedCalls.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/core/InjectedCalls.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire::testing {
 // In ClobberingAllocator.cpp: while on, every allocation sets errno to EDOM.

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "FileCheck.h"
-#include "support/TempFolder.h"
+#include "core/FileCheck.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

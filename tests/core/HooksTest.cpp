@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "FileCommands.h"
-#include "support/RecordingDisplay.h"
-#include "support/TempFolder.h"
+#include "core/FileCommands.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire::testing {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "KeyGenerator.h"
+#include "core/KeyGenerator.h"
 
 namespace quenmire {
 namespace {

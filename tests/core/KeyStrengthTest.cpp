@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "KeyStrength.h"
+#include "core/KeyStrength.h"
 
-#include "support/RandomKey.h"
+#include "tests/support/RandomKey.h"
 
 namespace quenmire {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <tuple>
 
-#include "FileCommands.h"
-#include "PlainLength.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommands.h"
+#include "core/format/PlainLength.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

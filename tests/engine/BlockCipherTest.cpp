@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "KernelCalls.h"
-#include "support/NettleEcb.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/KernelCalls.h"
+#include "tests/support/NettleEcb.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 namespace {
 

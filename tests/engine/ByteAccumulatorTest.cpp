@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 namespace {
 

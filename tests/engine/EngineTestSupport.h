@@ -15,10 +15,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "ProgressDisplay.h"
-#include "Word32.h"
-#include "clsSerpent.h"
-#include "clsSerpentTestAccess.h"
+#include "engine/ProgressDisplay.h"
+#include "engine/Word32.h"
+#include "engine/clsSerpent.h"
+#include "engine/clsSerpentTestAccess.h"
 
 // The word whose numeric value (byte 0 most significant) is Value.
 inline Word32 W(std::uint32_t Value) {

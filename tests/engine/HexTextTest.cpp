@@ -1,6 +1,6 @@
 // TextToHex and HexToText.
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 namespace {
 

@@ -9,22 +9,22 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Block128.h"
-#include "Word32.h"
-#include "clsSerpentTestAccess.h"
+#include "engine/Block128.h"
+#include "engine/Word32.h"
+#include "engine/clsSerpentTestAccess.h"
 
 namespace KernelCalls {
 
 // The word operations, named as in WordOperationRows.h.
 enum class Op {
 #define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) Name,
-#include "WordOperationRows.h"
+#include "tests/engine/WordOperationRows.h"
 };
 
 // Every word operation, in the order of the rows.
 inline constexpr Op AllOperations[] = {
 #define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) Op::Name,
-#include "WordOperationRows.h"
+#include "tests/engine/WordOperationRows.h"
 };
 
 // The name of an operation, for test messages.
@@ -32,7 +32,7 @@ inline const char* NameOf(Op Operation) {
   switch (Operation) {
 #define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) \
   case Op::Name: return #Name;
-#include "WordOperationRows.h"
+#include "tests/engine/WordOperationRows.h"
   }
   return "?";
 }

@@ -13,7 +13,7 @@ Word32 clsSerpentTestAccess::Direct<KernelCalls::Tag<K>>::Apply(Access& A,
   switch (Operation) {
 #define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) \
   case KernelCalls::Op::Name: return Call;
-#include "WordOperationRows.h"
+#include "tests/engine/WordOperationRows.h"
   }
   return Word32{};
 }

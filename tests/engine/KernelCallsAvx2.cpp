@@ -6,13 +6,13 @@
 
 #include <immintrin.h>
 
-#include "KernelCalls.h"
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
+#include "tests/engine/KernelCalls.h"
 
 // clang-format off
-#include "Avx2CodeBegin.inl"
-#include "KernelCalls.inl"
+#include "engine/Avx2CodeBegin.inl"
+#include "tests/engine/KernelCalls.inl"
 // clang-format on
 
 template struct clsSerpentTestAccess::Direct<KernelCalls::Tag<Avx2Kernel>>;
-#include "Avx2CodeEnd.inl"
+#include "engine/Avx2CodeEnd.inl"

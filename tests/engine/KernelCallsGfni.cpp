@@ -6,13 +6,13 @@
 
 #include <immintrin.h>
 
-#include "KernelCalls.h"
-#include "clsSerpent.h"
+#include "engine/clsSerpent.h"
+#include "tests/engine/KernelCalls.h"
 
 // clang-format off
-#include "GfniCodeBegin.inl"
-#include "KernelCalls.inl"
+#include "engine/GfniCodeBegin.inl"
+#include "tests/engine/KernelCalls.inl"
 // clang-format on
 
 template struct clsSerpentTestAccess::Direct<KernelCalls::Tag<GfniKernel>>;
-#include "GfniCodeEnd.inl"
+#include "engine/GfniCodeEnd.inl"

@@ -1,11 +1,11 @@
 // The tests' kernel calls compiled for the portable kernel.
 
-#include "PortableKernel.h"
-#include "KernelCalls.h"
-#include "clsSerpent.h"
+#include "engine/PortableKernel.h"
+#include "engine/clsSerpent.h"
+#include "tests/engine/KernelCalls.h"
 // clang-format off
-#include "EngineBody.inl"
-#include "KernelCalls.inl"
+#include "engine/EngineBody.inl"
+#include "tests/engine/KernelCalls.inl"
 // clang-format on
 
 template struct clsSerpentTestAccess::Direct<KernelCalls::Tag<PortableKernel>>;

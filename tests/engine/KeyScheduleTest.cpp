@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "EngineTestSupport.h"
-#include "KernelCalls.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/KernelCalls.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "LockedMemory.h"
-#include "support/ProcessReach.h"
-#include "clsSerpent.h"
+#include "engine/LockedMemory.h"
+#include "engine/clsSerpent.h"
+#include "tests/support/ProcessReach.h"
 
 namespace {
 

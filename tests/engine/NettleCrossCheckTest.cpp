@@ -11,8 +11,8 @@
 #include <cstring>
 #include <random>
 
-#include "EngineTestSupport.h"
-#include "KernelCalls.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/KernelCalls.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "EngineTestSupport.h"
-#include "KernelCalls.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/KernelCalls.h"
 
 namespace {
 

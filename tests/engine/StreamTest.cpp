@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "EngineTestSupport.h"
-#include "support/NettleEcb.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/NettleEcb.h"
 
 namespace {
 

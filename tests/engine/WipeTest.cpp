@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 namespace {
 

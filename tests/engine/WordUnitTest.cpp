@@ -6,8 +6,8 @@
 #include <random>
 #include <utility>
 
-#include "EngineTestSupport.h"
-#include "KernelCalls.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/KernelCalls.h"
 
 namespace {
 struct WordBuilding;
@@ -52,7 +52,7 @@ std::uint32_t Native(Op Operation, std::uint32_t p, std::uint32_t q, int n) {
   switch (Operation) {
 #define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) \
   case Op::Name: return Value;
-#include "WordOperationRows.h"
+#include "tests/engine/WordOperationRows.h"
   }
   return 0;
 }
@@ -156,7 +156,7 @@ MemberState ExpectedMembers(Op Operation, std::uint32_t p, std::uint32_t q, int 
   switch (Operation) {
 #define QUENMIRE_WORD_OPERATION(Name, Call, Value, Members) \
   case Op::Name: return Members;
-#include "WordOperationRows.h"
+#include "tests/engine/WordOperationRows.h"
   }
   return {};
 }

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "EngineTestSupport.h"
-#include "ThreadStart.h"
-#include "support/FailingStarts.h"
-#include "support/NettleEcb.h"
+#include "engine/ThreadStart.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FailingStarts.h"
+#include "tests/support/NettleEcb.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "CliArguments.h"
-#include "FuzzCheck.h"
+#include "cli/CliArguments.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "FuzzCheck.h"
-#include "clsSerpent.h"
-#include "support/NettleEcb.h"
+#include "engine/clsSerpent.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/NettleEcb.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "KernelChoice.h"
+#include "tests/fuzz/KernelChoice.h"
 
-#include "clsSerpent.h"
-#include "clsSerpentTestAccess.h"
+#include "engine/clsSerpent.h"
+#include "engine/clsSerpentTestAccess.h"
 
 void ForEachKernel(clsSerpent& Engine, const std::function<void(const char* Name)>& Body) {
   clsSerpentTestAccess Access(Engine);

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "FuzzCheck.h"
-#include "KeyText.h"
+#include "core/format/KeyText.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "KernelChoice.h"
-#include "clsSerpent.h"
-#include "support/NettleEcb.h"
+#include "engine/clsSerpent.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/KernelChoice.h"
+#include "tests/support/NettleEcb.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "StartupArgument.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "ui/StartupArgument.h"
 
 namespace {
 

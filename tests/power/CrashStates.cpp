@@ -1,4 +1,4 @@
-#include "CrashStates.h"
+#include "tests/power/CrashStates.h"
 
 #include <vector>
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryFileSystem.h"
+#include "tests/power/MemoryFileSystem.h"
 
 namespace quenmire::testing {
 

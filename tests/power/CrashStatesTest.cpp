@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "CrashStates.h"
-#include "MemoryFileSystem.h"
+#include "tests/power/CrashStates.h"
+#include "tests/power/MemoryFileSystem.h"
 
 namespace quenmire::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "MemoryFileSystem.h"
+#include "tests/power/MemoryFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "FileSystemCalls.h"
+#include "core/FileSystemCalls.h"
 
 namespace quenmire::testing {
 

@@ -1,14 +1,14 @@
-#include "PowerLossCheck.h"
+#include "tests/power/PowerLossCheck.h"
 
 #include <map>
 #include <optional>
 #include <set>
 
-#include "AsideName.h"
-#include "CrashStates.h"
-#include "FileCommandsWithCalls.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "core/replace/AsideName.h"
+#include "tests/power/CrashStates.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire::testing {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "PowerLossCheck.h"
+#include "tests/power/PowerLossCheck.h"
 
 namespace quenmire::testing {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "MemoryFileSystem.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/power/MemoryFileSystem.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire::testing {
 namespace {

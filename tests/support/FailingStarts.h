@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "ThreadStart.h"
+#include "engine/ThreadStart.h"
 
 namespace quenmire::testing {
 

@@ -1,6 +1,6 @@
-#include "NettleReference.h"
+#include "tests/support/NettleReference.h"
 
-#include "NettleEcb.h"
+#include "tests/support/NettleEcb.h"
 
 namespace quenmire::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgressDisplay.h"
+#include "engine/ProgressDisplay.h"
 
 namespace quenmire::testing {
 

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <functional>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "Twips.h"
-#include "frmAbout.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/Twips.h"
+#include "ui/frmAbout.h"
 
 class AboutTest : public MainWindowFixture {
  protected:

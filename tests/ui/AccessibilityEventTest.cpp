@@ -14,10 +14,10 @@
 #include <functional>
 #include <vector>
 
-#include "AccessibleEvents.h"
+#include "ui/accessible/AccessibleEvents.h"
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <QTest>
 #include <vector>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "frmAbout.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/frmAbout.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QLineEdit>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "TextColour.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/TextColour.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
-#include "QtDialogService.h"
-#include "QtPrinting.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/QtDialogService.h"
 
 // ShowMessage as the user meets it: a box that blocks the program until its
 // one button is pressed, with the title, the icon and the text as given,

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
 
 using FailureTest = MainWindowFixture;
 

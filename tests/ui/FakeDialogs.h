@@ -4,8 +4,8 @@
 #include <deque>
 #include <vector>
 
-#include "DialogService.h"
-#include "WindowState.h"
+#include "tests/ui/WindowState.h"
+#include "ui/DialogService.h"
 
 // Stands in for the modal dialogs: answers the file-open dialog from a
 // script, records every message box together with the main window's state

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
 
 class KeyBoxTest : public MainWindowFixture {
  protected:

@@ -13,9 +13,9 @@
 #include <QWindow>
 #include <map>
 
-#include "KeyStrength.h"
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
+#include "core/KeyStrength.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
 
 namespace {
 

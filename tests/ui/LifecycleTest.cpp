@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "frmAbout.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/frmAbout.h"
 
 class LifecycleTest : public MainWindowFixture {
  protected:

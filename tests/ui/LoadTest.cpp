@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <vector>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "TextColour.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/TextColour.h"
 
 using LoadTest = MainWindowFixture;
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "FakeDialogs.h"
-#include "WindowState.h"
-#include "frmMain.h"
+#include "tests/ui/FakeDialogs.h"
+#include "tests/ui/WindowState.h"
+#include "ui/frmMain.h"
 
 class QAction;
 class QLineEdit;

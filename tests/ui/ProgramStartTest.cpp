@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "FileNameBox.h"
-#include "RunProgram.h"
-#include "frmMain.h"
+#include "ui/FileNameBox.h"
+#include "ui/RunProgram.h"
+#include "ui/frmMain.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "TextColour.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/TextColour.h"
 
 using RefusalTest = MainWindowFixture;
 

@@ -4,9 +4,9 @@
 #include <QProgressBar>
 #include <optional>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "TextColour.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/TextColour.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <QLineEdit>
 #include <vector>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "StartupArgument.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/StartupArgument.h"
 
 TEST(StartupArgumentTest, JoinsTheArgumentBytesAfterTheProgramNameWithSingleBlanks) {
   const struct {

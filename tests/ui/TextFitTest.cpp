@@ -2,10 +2,10 @@
 // windows' font: nothing is cut off at the right or at the bottom.
 #include <QLabel>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "WindowTexts.h"
-#include "frmAbout.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/WindowTexts.h"
+#include "ui/frmAbout.h"
 
 namespace {
 

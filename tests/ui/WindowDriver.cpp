@@ -9,8 +9,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "RunProgram.h"
-#include "frmMain.h"
+#include "ui/RunProgram.h"
+#include "ui/frmMain.h"
 
 namespace {
 

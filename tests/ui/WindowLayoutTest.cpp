@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QProgressBar>
 
-#include "MainWindowFixture.h"
-#include "QtPrinting.h"
-#include "Twips.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/QtPrinting.h"
+#include "ui/Twips.h"
 
 using WindowLayoutTest = MainWindowFixture;
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/ProcessReach.h"
-#include "support/TempFolder.h"
+#include "tests/support/ProcessReach.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -1,4 +1,4 @@
-#include "WindowState.h"
+#include "tests/ui/WindowState.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <initializer_list>
 
-#include "QtPrinting.h"
+#include "tests/ui/QtPrinting.h"
 
 namespace {
 

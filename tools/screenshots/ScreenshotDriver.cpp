@@ -22,10 +22,10 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "LockPicture.h"
-#include "QtDialogService.h"
-#include "frmAbout.h"
-#include "frmMain.h"
+#include "ui/LockPicture.h"
+#include "ui/QtDialogService.h"
+#include "ui/frmAbout.h"
+#include "ui/frmMain.h"
 
 namespace {
 

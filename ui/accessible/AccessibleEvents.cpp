@@ -1,4 +1,4 @@
-#include "AccessibleEvents.h"
+#include "ui/accessible/AccessibleEvents.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "AccessibleKeyBox.h"
-#include "PartKind.h"
+#include "ui/accessible/AccessibleKeyBox.h"
+#include "ui/accessible/PartKind.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AccessibleKeyBox.h"
+#include "ui/accessible/AccessibleKeyBox.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

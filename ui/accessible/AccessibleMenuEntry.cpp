@@ -1,4 +1,4 @@
-#include "AccessibleMenuEntry.h"
+#include "ui/accessible/AccessibleMenuEntry.h"
 
 #include <QAction>
 #include <QMenu>

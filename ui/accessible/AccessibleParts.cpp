@@ -1,4 +1,4 @@
-#include "AccessibleParts.h"
+#include "ui/accessible/AccessibleParts.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -9,10 +9,10 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "AccessibleEvents.h"
-#include "AccessibleKeyBox.h"
-#include "AccessibleMenuEntry.h"
-#include "PartKind.h"
+#include "ui/accessible/AccessibleEvents.h"
+#include "ui/accessible/AccessibleKeyBox.h"
+#include "ui/accessible/AccessibleMenuEntry.h"
+#include "ui/accessible/PartKind.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "FileCommands.h"
-#include "KeyText.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommands.h"
+#include "core/format/KeyText.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

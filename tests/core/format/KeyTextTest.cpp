@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "KeyText.h"
+#include "core/format/KeyText.h"
 
 namespace quenmire {
 namespace {

@@ -1,4 +1,4 @@
-#include "PlainLength.h"
+#include "core/format/PlainLength.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FormatFacts.h"
-#include "TextFunctions.h"
+#include "core/format/FormatFacts.h"
+#include "core/format/TextFunctions.h"
 
 namespace quenmire {
 namespace {

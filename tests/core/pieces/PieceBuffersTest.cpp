@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "PieceBuffers.h"
+#include "core/pieces/PieceBuffers.h"
 
 namespace quenmire {
 namespace {

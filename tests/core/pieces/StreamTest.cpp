@@ -8,13 +8,13 @@
 #include <tuple>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "ThreadStart.h"
-#include "clsSerpent.h"
-#include "support/FailingStarts.h"
-#include "support/NettleReference.h"
-#include "support/RecordingDisplay.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "engine/ThreadStart.h"
+#include "engine/clsSerpent.h"
+#include "tests/support/FailingStarts.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "InjectedCalls.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/core/InjectedCalls.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

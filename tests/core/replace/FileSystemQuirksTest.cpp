@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "InjectedCalls.h"
-#include "SignalCleanup.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "core/replace/SignalCleanup.h"
+#include "tests/core/InjectedCalls.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

@@ -15,15 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "AsideName.h"
-#include "FileCommandsWithCalls.h"
-#include "InjectedCalls.h"
-#include "NewFile.h"
-#include "StaleTemporaries.h"
-#include "TemporaryName.h"
-#include "support/HiddenNames.h"
-#include "support/NettleReference.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "core/replace/AsideName.h"
+#include "core/replace/NewFile.h"
+#include "core/replace/StaleTemporaries.h"
+#include "core/replace/TemporaryName.h"
+#include "tests/core/InjectedCalls.h"
+#include "tests/support/HiddenNames.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {

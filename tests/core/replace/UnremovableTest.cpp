@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsWithCalls.h"
-#include "support/NettleReference.h"
-#include "support/RunAsUser.h"
-#include "support/TempFolder.h"
+#include "core/FileCommandsWithCalls.h"
+#include "tests/support/NettleReference.h"
+#include "tests/support/RunAsUser.h"
+#include "tests/support/TempFolder.h"
 
 namespace quenmire {
 namespace {
