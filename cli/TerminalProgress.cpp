@@ -34,10 +34,10 @@ std::string Amount(double Bytes) {
 std::string Duration(double Seconds) {
   const auto Whole = static_cast<unsigned long long>(std::llround(Seconds));
   char Text[32];
-  const int Length = Whole >= 3600 ? std::snprintf(Text, sizeof Text, "%llu:%02llu:%02llu",
-                                                   Whole / 3600, Whole / 60 % 60, Whole % 60)
-                                   : std::snprintf(Text, sizeof Text, "%llu:%02llu", Whole / 60,
-                                                   Whole % 60);
+  const int Length = Whole >= 3600
+                         ? std::snprintf(Text, sizeof Text, "%llu:%02llu:%02llu", Whole / 3600,
+                                         Whole / 60 % 60, Whole % 60)
+                         : std::snprintf(Text, sizeof Text, "%llu:%02llu", Whole / 60, Whole % 60);
   return Length < 0 ? std::string() : std::string(Text);
 }
 

@@ -1,6 +1,5 @@
 #include "core/CommandMessages.h"
 
-
 #include "core/ErrorText.h"
 #include "core/format/FormatFacts.h"
 

@@ -45,12 +45,12 @@ struct Avx2Kernel {
                                                  2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3))};
   }
   [[gnu::always_inline]] static Word32 Compact(Word W) {
-    const __m128i Low = _mm_shuffle_epi8(_mm256_castsi256_si128(W.Copies),
-                                         _mm_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                       -1, -1, -1, -1, -1));
-    const __m128i High = _mm_shuffle_epi8(_mm256_extracti128_si256(W.Copies, 1),
-                                          _mm_setr_epi8(-1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1,
-                                                        -1, -1, -1, -1, -1));
+    const __m128i Low = _mm_shuffle_epi8(
+        _mm256_castsi256_si128(W.Copies),
+        _mm_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i High = _mm_shuffle_epi8(
+        _mm256_extracti128_si256(W.Copies, 1),
+        _mm_setr_epi8(-1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     const std::int32_t Four = _mm_cvtsi128_si32(_mm_or_si128(Low, High));
     Word32 Result;
     std::memcpy(Result.Bytes, &Four, 4);
@@ -85,13 +85,9 @@ struct Avx2Kernel {
   }
 
   // The row rules on cells in registers.
-  [[gnu::always_inline]] static __m256i And(__m256i A, __m256i B) {
-    return _mm256_and_si256(A, B);
-  }
+  [[gnu::always_inline]] static __m256i And(__m256i A, __m256i B) { return _mm256_and_si256(A, B); }
   [[gnu::always_inline]] static __m256i Or(__m256i A, __m256i B) { return _mm256_avg_epu8(A, B); }
-  [[gnu::always_inline]] static __m256i Xor(__m256i A, __m256i B) {
-    return _mm256_xor_si256(A, B);
-  }
+  [[gnu::always_inline]] static __m256i Xor(__m256i A, __m256i B) { return _mm256_xor_si256(A, B); }
   [[gnu::always_inline]] static __m256i Not(__m256i A) {
     return _mm256_xor_si256(A, _mm256_set1_epi8(1));
   }

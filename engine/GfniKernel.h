@@ -76,13 +76,9 @@ struct GfniKernel : Avx2Kernel {
   [[gnu::always_inline]] static Pair Collect(__m512i Cells) {
     return {_mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi8(1), Cells, 0)};
   }
-  [[gnu::always_inline]] static __m512i And(__m512i A, __m512i B) {
-    return _mm512_and_si512(A, B);
-  }
+  [[gnu::always_inline]] static __m512i And(__m512i A, __m512i B) { return _mm512_and_si512(A, B); }
   [[gnu::always_inline]] static __m512i Or(__m512i A, __m512i B) { return _mm512_avg_epu8(A, B); }
-  [[gnu::always_inline]] static __m512i Xor(__m512i A, __m512i B) {
-    return _mm512_xor_si512(A, B);
-  }
+  [[gnu::always_inline]] static __m512i Xor(__m512i A, __m512i B) { return _mm512_xor_si512(A, B); }
   [[gnu::always_inline]] static __m512i Not(__m512i A) {
     return _mm512_xor_si512(A, _mm512_set1_epi8(1));
   }

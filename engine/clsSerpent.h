@@ -180,14 +180,15 @@ class clsSerpent {
   struct IsLanes<WordLanes<N, E>> : std::true_type {};
   // The state word type of N blocks side by side: the kernel's hand-off form
   // between operations, two blocks to a K::Pair where the kernel has one.
-  template <class K, int N, bool Paired = N % 2 == 0 && requires { typename K::Pair; }>
-  struct StateOf {
+  template <class K, int N, bool Paired = N % 2 == 0 && requires {
+    typename K::Pair;
+  }
+  > struct StateOf {
     using type = std::conditional_t<N == 1, typename K::Word, WordLanes<N, typename K::Word>>;
   };
   template <class K, int N>
   struct StateOf<K, N, true> {
-    using type =
-        std::conditional_t<N == 2, typename K::Pair, WordLanes<N / 2, typename K::Pair>>;
+    using type = std::conditional_t<N == 2, typename K::Pair, WordLanes<N / 2, typename K::Pair>>;
   };
   template <class K, int N>
   using LanesOf = typename StateOf<K, N>::type;

@@ -17,7 +17,9 @@ class clsSerpentTestAccess {
   std::uint8_t (&BitMatrix())[4][32] { return S.BitMatrix; }
   std::uint8_t (&ByteBits())[8] { return S.ByteBits; }
   Word32 (&SubkeyTable())[140] { return S.SubkeyTable; }
-  std::vector<std::uint8_t> BufferBytes() const { return {S.BufferBytes.begin(), S.BufferBytes.end()}; }
+  std::vector<std::uint8_t> BufferBytes() const {
+    return {S.BufferBytes.begin(), S.BufferBytes.end()};
+  }
   std::int32_t BufferCount() const { return S.BufferCount; }
   std::int32_t BufferCapacity() const { return S.BufferCapacity; }
   const Block128& StreamCarryBlock() const { return S.Stream.CarryBlock; }

@@ -2,8 +2,8 @@
 // against guessing (a bar inside the box, and the same words in its tooltip
 // and description), and its context menu's "Generate a strong key".
 #include <QCheckBox>
-#include <QKeySequence>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextDocument>
@@ -126,9 +126,11 @@ void frmMain::WipeKeyBox() {
     const QChar* Data = Held.constData();
     if (KeyRoom_ != nullptr && Data >= KeyRoom_ && Data < KeyRoom_ + KeyRoomSize_ &&
         Held.capacity() == KeyRoomSize_) {
-      explicit_bzero(const_cast<QChar*>(KeyRoom_), static_cast<std::size_t>(KeyRoomSize_) * sizeof(QChar));
+      explicit_bzero(const_cast<QChar*>(KeyRoom_),
+                     static_cast<std::size_t>(KeyRoomSize_) * sizeof(QChar));
     } else if (!Held.isEmpty()) {
-      explicit_bzero(const_cast<QChar*>(Data), static_cast<std::size_t>(Held.size()) * sizeof(QChar));
+      explicit_bzero(const_cast<QChar*>(Data),
+                     static_cast<std::size_t>(Held.size()) * sizeof(QChar));
     }
     // A new text drops the undo history, whose entries hold the key's
     // characters one by one.

@@ -1,6 +1,5 @@
 #include "core/replace/ContentDigest.h"
 
-
 namespace quenmire {
 
 namespace {

@@ -90,8 +90,8 @@ int RenameWithoutReplacing(int FolderFd, const std::string& From, const std::str
     bool Linked = false;
     const int Error = LinkAndRemove(FolderFd, From.c_str(), To.c_str(), Calls, Linked);
     if (Error == 0 || Linked) return Error;
-    if (!NoHardLinks(Error) && !LinkRefusedAsFailure(FolderFd, From.c_str(), To.c_str(), Error,
-                                                     Calls)) {
+    if (!NoHardLinks(Error) &&
+        !LinkRefusedAsFailure(FolderFd, From.c_str(), To.c_str(), Error, Calls)) {
       return Error;
     }
   }
