@@ -29,9 +29,9 @@ QUENMIRE_HOT W clsSerpent::StateWord(const Block128* Blocks, int j) {
     return K::Expand(Blocks[0].Words[3 - j]);
   } else if constexpr (IsLanes<W>::value) {
     using E = std::decay_t<decltype(W{}.Lane[0])>;
-    constexpr int Blocks1 = std::is_same_v<E, typename K::Word> ? 1 : 2;
+    constexpr std::ptrdiff_t Blocks1 = std::is_same_v<E, typename K::Word> ? 1 : 2;
     W Result;
-    for (int i = 0; i < static_cast<int>(std::size(Result.Lane)); ++i) {
+    for (std::ptrdiff_t i = 0; i < std::ssize(Result.Lane); ++i) {
       Result.Lane[i] = StateWord<K, E>(Blocks + Blocks1 * i, j);
     }
     return Result;
@@ -48,8 +48,8 @@ QUENMIRE_HOT void clsSerpent::PutStateWord(const W& Word, Block128* Blocks, int 
     Blocks[0].Words[3 - j] = K::Compact(Word);
   } else if constexpr (IsLanes<W>::value) {
     using E = std::decay_t<decltype(Word.Lane[0])>;
-    constexpr int Blocks1 = std::is_same_v<E, typename K::Word> ? 1 : 2;
-    for (int i = 0; i < static_cast<int>(std::size(Word.Lane)); ++i) {
+    constexpr std::ptrdiff_t Blocks1 = std::is_same_v<E, typename K::Word> ? 1 : 2;
+    for (std::ptrdiff_t i = 0; i < std::ssize(Word.Lane); ++i) {
       PutStateWord<K, E>(Word.Lane[i], Blocks + Blocks1 * i, j);
     }
   } else {

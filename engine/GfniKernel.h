@@ -43,7 +43,7 @@ struct GfniKernel : Avx2Kernel {
   [[gnu::always_inline]] static Word Half(Pair P, int Which) {
     alignas(64) std::uint8_t Bytes[64];
     _mm512_store_si512(Bytes, P.Copies);
-    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(Bytes + 32 * Which))};
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(Bytes + std::ptrdiff_t{32} * Which))};
   }
   [[gnu::always_inline]] static Word First(Pair P) { return Half(P, 0); }
   [[gnu::always_inline]] static Word Second(Pair P) { return Half(P, 1); }

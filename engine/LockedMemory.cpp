@@ -50,6 +50,9 @@ bool LockPages(const void* Memory, std::size_t Size) {
     ++State.Holders;
     // One call a page: the pages are few (a key's storage, a stack's top),
     // and a page that was refused before is tried again.
+    // The page's start lies outside the object that Memory points into, so
+    // it is reached as a number: pointer arithmetic could not name it.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (!State.Locked) State.Locked = mlock(reinterpret_cast<void*>(Page), PageSize()) == 0;
     All = All && State.Locked;
   }
@@ -64,6 +67,8 @@ void UnlockPages(const void* Memory, std::size_t Size) noexcept {
     const auto Found = Pages().find(Page);
     if (Found == Pages().end()) continue;
     if (--Found->second.Holders != 0) continue;
+    // A page's start, as a number (see LockPages).
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (Found->second.Locked) munlock(reinterpret_cast<void*>(Page), PageSize());
     Pages().erase(Found);
   }

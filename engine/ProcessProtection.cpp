@@ -15,7 +15,7 @@ namespace {
 // the frames of the commands reach from main (the window's event loop
 // included), at most a quarter of the lock limit, so that the key buffers
 // locked later still find room under a small limit.
-constexpr std::size_t StackReach = 256 * 1024;
+constexpr std::size_t StackReach = std::size_t{256} * 1024;
 
 std::size_t StackBytesToLock() {
   rlimit Limit{};

@@ -482,7 +482,7 @@ QUENMIRE_HOT void clsSerpent::InvSBox7(const W& In0, const W& In1, const W& In2,
 template <class K, class W>
 QUENMIRE_HOT void clsSerpent::SBox(int Number, bool Inverse, const W* X, W* Y) {
 #define QUENMIRE_NETWORK(Case, Name) \
-  case Case: return Name<K, W>(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);
+  case Case: return Name<K, W>(X[0], X[1], X[2], X[3], Y[0], Y[1], Y[2], Y[3]);  /* NOLINT(bugprone-macro-parentheses): Name is a template's name, which cannot stand in parentheses */
   switch (Number + (Inverse ? 8 : 0)) {
     QUENMIRE_NETWORK(0, SBox0)
     QUENMIRE_NETWORK(1, SBox1)
