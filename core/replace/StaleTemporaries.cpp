@@ -53,11 +53,19 @@ std::multimap<std::string, std::string> NamesByFileDigits(const std::vector<std:
 }
 
 // True when Name holds a whole file: an ordinary file, and not the empty
-// file with no permission bits that reserves a name for a result.
-bool HoldsWholeFile(int FolderFd, const std::string& Name, const FileSystemCalls& Calls) {
+// file with no permission bits that reserves a name for a result. A file
+// system that keeps no permission bits of its own (rclone shows every file
+// as 0644) shows a reservation as an ordinary empty file, so an empty file
+// beside a temporary that has contents is not taken for the whole file
+// either: the temporary stays (reported) rather than risk the only copy.
+bool HoldsWholeFile(int FolderFd, const std::string& Name, bool TemporaryHasContents,
+                    const FileSystemCalls& Calls) {
   struct stat Status {};
-  return Calls.FStatAt(FolderFd, Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(Status.st_mode) && (Status.st_size != 0 || (Status.st_mode & 07777) != 0);
+  if (Calls.FStatAt(FolderFd, Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(Status.st_mode)) {
+    return false;
+  }
+  return Status.st_size != 0 || ((Status.st_mode & 07777) != 0 && !TemporaryHasContents);
 }
 
 // True when Name is a temporary file that no command holds: a regular file
@@ -102,9 +110,14 @@ void RemoveStaleTemporaries(int FolderFd, const FileSystemCalls& Calls,
       bool FileThere = false;
       if (Digits) {
         if (!Holders) Holders = NamesByFileDigits(Names);
+        struct stat Temporary {};
+        // A temporary whose size cannot be read counts as one with contents.
+        const bool TemporaryHasContents =
+            Calls.FStatAt(FolderFd, Name.c_str(), &Temporary, AT_SYMLINK_NOFOLLOW) != 0 ||
+            Temporary.st_size != 0;
         const auto [First, Last] = Holders->equal_range(*Digits);
         for (auto Holder = First; Holder != Last && !FileThere; ++Holder) {
-          FileThere = HoldsWholeFile(FolderFd, Holder->second, Calls);
+          FileThere = HoldsWholeFile(FolderFd, Holder->second, TemporaryHasContents, Calls);
         }
       }
       if (FileThere) {

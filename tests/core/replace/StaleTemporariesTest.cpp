@@ -195,6 +195,44 @@ TEST(StaleTemporaries, LeavesAFileThatTookTheNameMeanwhile) {
   EXPECT_EQ(ReadBytes(Folder / Stale), "put under the name meanwhile");
 }
 
+// A kill between the reservation of the result's name and the rename over it
+// leaves the original, an empty file under the result's name and the whole
+// result as a temporary. Where the file system shows no mode 0 (rclone shows
+// every file as 0644), the empty file must not pass for the whole file once
+// the original is gone: the temporary may then be the only whole copy.
+TEST(StaleTemporaries, AnEmptyFileBesideATemporaryWithContentsIsNoWholeCopy) {
+  struct Case {
+    const char* What;
+    mode_t EmptyMode;
+    bool OriginalThere;
+    const char* TemporaryBytes;
+    bool Removed;
+  };
+  const Case Cases[] = {
+      {"reservation shown as 0644, original gone", 0644, false, "the whole result", false},
+      {"reservation of mode 0, original gone", 0, false, "the whole result", false},
+      {"reservation shown as 0644, original there", 0644, true, "the whole result", true},
+      {"an empty result of an empty temporary", 0644, false, "", true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TempFolder Folder;
+    const std::string Temporary = testing::TemporaryNameOf("data.bin");
+    WriteBytes(Folder / Temporary, C.TemporaryBytes);
+    WriteBytes(Folder / "data.bin.qnm", "");
+    ASSERT_EQ(chmod((Folder / "data.bin.qnm").c_str(), C.EmptyMode), 0);
+    if (C.OriginalThere) WriteBytes(Folder / "data.bin", "the original");
+    std::vector<std::string> Kept;
+    const std::vector<std::string> Removed = Sweep(Folder, SystemCalls(), &Kept);
+    EXPECT_EQ(Removed.size(), C.Removed ? 1U : 0U);
+    EXPECT_EQ(Exists(Folder / Temporary), !C.Removed);
+    if (!C.Removed) {
+      EXPECT_EQ(ReadBytes(Folder / Temporary), C.TemporaryBytes);
+      EXPECT_EQ(Kept, std::vector<std::string>{Temporary});
+    }
+  }
+}
+
 // A command removes what an earlier one left in its folder, says which, and
 // does its own work as usual; the removal needs no lock support to be safe:
 // where locks fail, nothing is removed.
