@@ -27,7 +27,7 @@ using testing::ReachAsSameUser;
 using testing::StartProgram;
 using testing::TempFolder;
 
-constexpr const char* Key = "tq8vz3mwkdp4";
+constexpr const char* CliProtectionKey = "tq8vz3mwkdp4";
 // More than one piece of the stream filter (4 MiB): once all of it is taken
 // in, the first piece has been encrypted and the program waits for more.
 constexpr std::size_t Fed = std::size_t{5} << 20;
@@ -56,7 +56,7 @@ bool FeedAll(int Fd, std::size_t Count) {
 // the program waiting for the rest of its input.
 TEST(CliProtection, RunningCommandIsOutOfReachAndLeavesNoCore) {
   TempFolder Folder;
-  testing::WriteBytes(Folder / "k", std::string(Key) + "\n");
+  testing::WriteBytes(Folder / "k", std::string(CliProtectionKey) + "\n");
   const testing::Started Cli =
       StartProgram({QUENMIRE_CLI_PATH, "encrypt", "--key-file", "k", "-"}, Folder.Path());
   ASSERT_GT(Cli.Pid, 0);

@@ -26,7 +26,7 @@ using testing::WriteBytes;
 using testing::ZeroPadding;
 
 const std::string OldKey = "old";
-const std::string NewKey = "a much longer new key, 32 chars!";
+const std::string CliRekeyNewKey = "a much longer new key, 32 chars!";
 // The file commands read and cipher 4 MiB at a time.
 constexpr std::size_t FilePiece = std::size_t{4} << 20;
 
@@ -44,7 +44,7 @@ TEST_P(CliRekey, GivesTheFileOfTheNewKeyUnderTheSameName) {
   TempFolder Folder;
   const std::string Contents = testing::RandomBytes(GetParam(), 50);
   WriteBytes(Folder / "old", OldKey);
-  WriteBytes(Folder / "new", NewKey + "\n");
+  WriteBytes(Folder / "new", CliRekeyNewKey + "\n");
   WriteBytes(Folder / "a", Contents);
   ASSERT_EQ(RunCli({"encrypt", "--key-file", Folder / "old", Folder / "a"}).ExitCode, 0);
   ASSERT_EQ(chmod((Folder / "a.qnm").c_str(), 0640), 0);
@@ -57,7 +57,7 @@ TEST_P(CliRekey, GivesTheFileOfTheNewKeyUnderTheSameName) {
   EXPECT_EQ(Run.Out, Folder / "a.qnm" + "\n");
   EXPECT_EQ(Run.Err, "");
   // Compared as a whole: a failure of a 4 MiB file prints no dump of it.
-  EXPECT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(NewKey, Contents));
+  EXPECT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(CliRekeyNewKey, Contents));
   EXPECT_EQ(RecordedLength(Folder / "a.qnm"), std::to_string(Contents.size()));
   struct stat After {};
   ASSERT_EQ(stat((Folder / "a.qnm").c_str(), &After), 0);
@@ -77,14 +77,14 @@ TEST(CliRekey, CarriesThePaddedContentsWhereNoLengthIsRecorded) {
   TempFolder Folder;
   const std::string Contents = testing::RandomBytes(100, 51);
   WriteBytes(Folder / "old", OldKey);
-  WriteBytes(Folder / "new", NewKey);
+  WriteBytes(Folder / "new", CliRekeyNewKey);
   WriteBytes(Folder / "a.qnm", ReferenceEncryptedFile(OldKey, Contents));
   const std::string Padded = Contents + ZeroPadding(OldKey.size(), Contents.size());
 
   const CliRun Run = RunCli(
       {"rekey", "--key-file", Folder / "old", "--new-key-file", Folder / "new", Folder / "a.qnm"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
-  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), ReferenceEncryptedFile(NewKey, Padded));
+  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), ReferenceEncryptedFile(CliRekeyNewKey, Padded));
   EXPECT_EQ(RecordedLength(Folder / "a.qnm"), std::to_string(Padded.size()));
 }
 

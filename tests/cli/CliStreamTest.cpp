@@ -22,7 +22,7 @@ using testing::TempFolder;
 using testing::WriteBytes;
 using testing::ZeroPadding;
 
-const std::string Key = "filter key";  // 10 characters, one byte each
+const std::string CliStreamKey = "filter key";  // 10 characters, one byte each
 // The stream commands read and cipher 4 MiB at a time: the lengths below
 // cross that boundary, for every command.
 constexpr std::size_t Piece = std::size_t{4} << 20;
@@ -34,7 +34,7 @@ class CliFilter : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(CliFilter, EncryptsAndDecryptsStandardInputLikeNettle) {
   TempFolder Folder;
   const std::string Contents = testing::RandomBytes(GetParam(), 40);
-  WriteBytes(Folder / "key", Key + "\n");
+  WriteBytes(Folder / "key", CliStreamKey + "\n");
   WriteBytes(Folder / "plain", Contents);
 
   const auto Encrypt = testing::RunCliWithFiles({"encrypt", "--key-file", Folder / "key", "-"},
@@ -42,12 +42,13 @@ TEST_P(CliFilter, EncryptsAndDecryptsStandardInputLikeNettle) {
   EXPECT_EQ(Encrypt.ExitCode, 0) << Encrypt.Err;
   EXPECT_EQ(Encrypt.Err, "");
   // Compared as a whole: a failure prints no dump of megabytes.
-  ASSERT_TRUE(ReadBytes(Folder / "out.qnm") == ReferenceEncryptedFile(Key, Contents));
+  ASSERT_TRUE(ReadBytes(Folder / "out.qnm") == ReferenceEncryptedFile(CliStreamKey, Contents));
 
   const auto Decrypt = testing::RunCliWithFiles({"decrypt", "--key-file", Folder / "key", "-"},
                                                 Folder / "out.qnm", Folder / "back");
   EXPECT_EQ(Decrypt.ExitCode, 0) << Decrypt.Err;
-  EXPECT_TRUE(ReadBytes(Folder / "back") == Contents + ZeroPadding(Key.size(), Contents.size()));
+  EXPECT_TRUE(ReadBytes(Folder / "back") ==
+              Contents + ZeroPadding(CliStreamKey.size(), Contents.size()));
   // Nothing else was made.
   EXPECT_EQ(FolderNames(Folder.Path()),
             (std::vector<std::string>{"back", "key", "out.qnm", "plain"}));
@@ -71,7 +72,7 @@ class CliFilterRefusal : public ::testing::TestWithParam<RefusedInput> {};
 
 TEST_P(CliFilterRefusal, SaysWhyAndExitsWithOne) {
   TempFolder Folder;
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliStreamKey);
   WriteBytes(Folder / "in", GetParam().Input);
   const auto Run = testing::RunCliWithFiles({"decrypt", "--key-file", Folder / "key", "-"},
                                             Folder / "in", Folder / "out");
@@ -79,7 +80,7 @@ TEST_P(CliFilterRefusal, SaysWhyAndExitsWithOne) {
   EXPECT_EQ(Run.Err, std::string("-: ") + GetParam().Message + "\n");
 }
 
-const std::string Encrypted = ReferenceEncryptedFile(Key, testing::RandomBytes(5000, 41));
+const std::string Encrypted = ReferenceEncryptedFile(CliStreamKey, testing::RandomBytes(5000, 41));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CliFilterRefusal,
@@ -98,22 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliFilter, WritesThePiecesBeforeAnInputCutInsideABlock) {
   TempFolder Folder;
   const std::string Contents = testing::RandomBytes(2 * Piece + 100, 45);
-  const std::string Whole = ReferenceEncryptedFile(Key, Contents);
-  WriteBytes(Folder / "key", Key);
+  const std::string Whole = ReferenceEncryptedFile(CliStreamKey, Contents);
+  WriteBytes(Folder / "key", CliStreamKey);
   WriteBytes(Folder / "in", Whole.substr(0, Whole.size() - 5));
   const auto Run = testing::RunCliWithFiles({"decrypt", "--key-file", Folder / "key", "-"},
                                             Folder / "in", Folder / "out");
   EXPECT_EQ(Run.ExitCode, 1);
   EXPECT_NE(Run.Err.find("ended inside a 16-byte block"), std::string::npos) << Run.Err;
   // Two whole pieces of the text, less the key at its start.
-  EXPECT_TRUE(ReadBytes(Folder / "out") == Contents.substr(0, 2 * Piece - Key.size()))
+  EXPECT_TRUE(ReadBytes(Folder / "out") == Contents.substr(0, 2 * Piece - CliStreamKey.size()))
       << ReadBytes(Folder / "out").size() << " bytes written";
 }
 
 // A wrong key is refused before anything is written.
 TEST(CliFilter, WritesNothingUnderAWrongKey) {
   TempFolder Folder;
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliStreamKey);
   WriteBytes(Folder / "in", ReferenceEncryptedFile("other key", testing::RandomBytes(3000, 42)));
   const auto Run = testing::RunCliWithFiles({"decrypt", "--key-file", Folder / "key", "-"},
                                             Folder / "in", Folder / "out");
@@ -136,9 +137,9 @@ TEST(CliFilter, RefusesATerminalAsStandardInput) {
 TEST(CliFilter, ReportsAClosedStandardOutput) {
   TempFolder Folder;
   const std::string Contents = testing::RandomBytes(300000, 43);
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliStreamKey);
   WriteBytes(Folder / "plain", Contents);
-  WriteBytes(Folder / "a.qnm", ReferenceEncryptedFile(Key, Contents));
+  WriteBytes(Folder / "a.qnm", ReferenceEncryptedFile(CliStreamKey, Contents));
   const std::vector<std::vector<std::string>> Commands = {
       {"encrypt", "--key-file", Folder / "key", "-"},
       {"decrypt", "--key-file", Folder / "key", "-"},
@@ -150,7 +151,7 @@ TEST(CliFilter, ReportsAClosedStandardOutput) {
     EXPECT_NE(Run.Err.find("Cannot write to standard output: Broken pipe."), std::string::npos)
         << Run.Err;
   }
-  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), ReferenceEncryptedFile(Key, Contents));
+  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), ReferenceEncryptedFile(CliStreamKey, Contents));
   EXPECT_EQ(ReadBytes(Folder / "plain"), Contents);
   EXPECT_EQ(FolderNames(Folder.Path()), (std::vector<std::string>{"a.qnm", "key", "plain"}));
 }
@@ -173,11 +174,11 @@ TEST_P(CliCat, ShowsTheContentsAndLeavesTheFolderAlone) {
   const CatCase& Case = GetParam();
   TempFolder Folder;
   const std::string Contents = testing::RandomBytes(Case.Length, 44);
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliStreamKey);
   WriteBytes(Folder / "a", Contents);
   ASSERT_EQ(testing::RunCli({"encrypt", "-q", "--key-file", Folder / "key", Folder / "a"}).ExitCode,
             0);
-  ASSERT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(Key, Contents));
+  ASSERT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(CliStreamKey, Contents));
   if (!Case.Attribute) {
     ASSERT_EQ(removexattr((Folder / "a.qnm").c_str(), "user.quenmire.plain-length"), 0);
   }
@@ -187,11 +188,12 @@ TEST_P(CliCat, ShowsTheContentsAndLeavesTheFolderAlone) {
       testing::RunCli({"cat", "--key-file", Folder / "key", Folder / "a.qnm"});
   EXPECT_EQ(Shown.ExitCode, 0) << Shown.Err;
   EXPECT_EQ(Shown.Err, "");
-  EXPECT_TRUE(Shown.Out ==
-              (Case.Attribute ? Contents : Contents + ZeroPadding(Key.size(), Contents.size())))
+  EXPECT_TRUE(
+      Shown.Out ==
+      (Case.Attribute ? Contents : Contents + ZeroPadding(CliStreamKey.size(), Contents.size())))
       << Shown.Out.size() << " bytes shown";
   EXPECT_EQ(FolderNames(Folder.Path()), Before);
-  EXPECT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(Key, Contents));
+  EXPECT_TRUE(ReadBytes(Folder / "a.qnm") == ReferenceEncryptedFile(CliStreamKey, Contents));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,17 +208,18 @@ INSTANTIATE_TEST_SUITE_P(
 // Several files in a row; a refused one says why and the others still show.
 TEST(CliCat, GoesOnAfterAFileItRefuses) {
   TempFolder Folder;
-  WriteBytes(Folder / "key", Key);
-  WriteBytes(Folder / "one.qnm", ReferenceEncryptedFile(Key, "first"));
+  WriteBytes(Folder / "key", CliStreamKey);
+  WriteBytes(Folder / "one.qnm", ReferenceEncryptedFile(CliStreamKey, "first"));
   WriteBytes(Folder / "wrong.qnm", ReferenceEncryptedFile("other", "hidden"));
   WriteBytes(Folder / "plain", "plain");
-  WriteBytes(Folder / "two.qnm", ReferenceEncryptedFile(Key, "second"));
+  WriteBytes(Folder / "two.qnm", ReferenceEncryptedFile(CliStreamKey, "second"));
   const testing::CliRun Run =
       testing::RunCli({"cat", "--key-file", Folder / "key", Folder / "one.qnm",
                        Folder / "wrong.qnm", Folder / "plain", Folder / "two.qnm"});
   EXPECT_EQ(Run.ExitCode, 1);
   // No length recorded: the padded contents.
-  EXPECT_EQ(Run.Out, "first" + ZeroPadding(Key.size(), 5) + "second" + ZeroPadding(Key.size(), 6));
+  EXPECT_EQ(Run.Out, "first" + ZeroPadding(CliStreamKey.size(), 5) + "second" +
+                         ZeroPadding(CliStreamKey.size(), 6));
   EXPECT_EQ(Run.Err, Folder / "wrong.qnm" +
                          ": Incorrect key or file not previously encrypted Process stopped\n" +
                          Folder / "plain" + ": It's not a encrypted file Process stoppedlain\n");

@@ -26,20 +26,20 @@ using testing::RunCli;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "tree key";
+const std::string CliTreeKey = "tree key";
 
 // A tree with a bit of everything: ordinary files (one empty), an encrypted
 // file, a link to a file outside and one to a folder, a named pipe and a
 // temporary file of Quenmire's.
 void MakeTree(const TempFolder& Folder) {
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliTreeKey);
   WriteBytes(Folder / "outside", "outside");
   ASSERT_EQ(mkdir((Folder / "t").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((Folder / "t/sub").c_str(), 0700), 0);
   WriteBytes(Folder / "t/a", "alpha");
   WriteBytes(Folder / "t/empty", "");
   WriteBytes(Folder / "t/sub/b", "beta");
-  WriteBytes(Folder / "t/old.qnm", ReferenceEncryptedFile(Key, "old"));
+  WriteBytes(Folder / "t/old.qnm", ReferenceEncryptedFile(CliTreeKey, "old"));
   WriteBytes(Folder / "t/" + testing::TemporaryNameOf("a"), "left by a crash");
   ASSERT_EQ(symlink("../outside", (Folder / "t/link").c_str()), 0);
   ASSERT_EQ(symlink("..", (Folder / "t/sub/up").c_str()), 0);
@@ -47,10 +47,11 @@ void MakeTree(const TempFolder& Folder) {
 }
 
 std::vector<std::string> SkippedLines(const TempFolder& Folder) {
-  return {Folder / "t/" + testing::TemporaryNameOf("a") + ": skipped: a temporary file of Quenmire's",
-          Folder / "t/link" + ": skipped: a link (links are not followed)",
-          Folder / "t/pipe" + ": skipped: not an ordinary file",
-          Folder / "t/sub/up" + ": skipped: a link (links are not followed)"};
+  return {
+      Folder / "t/" + testing::TemporaryNameOf("a") + ": skipped: a temporary file of Quenmire's",
+      Folder / "t/link" + ": skipped: a link (links are not followed)",
+      Folder / "t/pipe" + ": skipped: not an ordinary file",
+      Folder / "t/sub/up" + ": skipped: a link (links are not followed)"};
 }
 
 std::string Lines(const std::vector<std::string>& List) {
@@ -69,15 +70,16 @@ TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
   // The tree's listing skips the temporary; the first command in its folder
   // then removes it, since no running command holds its lock.
   std::vector<std::string> Err = SkippedLines(Folder);
-  Err.insert(Err.begin() + 1, "quenmire-cli: removed \"" +
-                                  Folder / "t/" + testing::TemporaryNameOf("a") +
+  Err.insert(Err.begin() + 1, "quenmire-cli: removed \"" + Folder / "t/" +
+                                  testing::TemporaryNameOf("a") +
                                   "\", an unfinished file that an interrupted command left");
   Err.push_back("quenmire-cli: 3 files encrypted, 0 failed, 4 skipped");
   EXPECT_EQ(Encrypt.Err, Lines(Err));
-  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
-  EXPECT_EQ(ReadBytes(Folder / "t/empty.qnm"), ReferenceEncryptedFile(Key, ""));
-  EXPECT_EQ(ReadBytes(Folder / "t/old.qnm"), ReferenceEncryptedFile(Key, "old"));  // not twice
-  EXPECT_EQ(ReadBytes(Folder / "outside"), "outside");  // not through the link
+  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(CliTreeKey, "alpha"));
+  EXPECT_EQ(ReadBytes(Folder / "t/empty.qnm"), ReferenceEncryptedFile(CliTreeKey, ""));
+  EXPECT_EQ(ReadBytes(Folder / "t/old.qnm"),
+            ReferenceEncryptedFile(CliTreeKey, "old"));  // not twice
+  EXPECT_EQ(ReadBytes(Folder / "outside"), "outside");   // not through the link
 
   const CliRun Decrypt = RunCli({"decrypt", "-r", "--key-file", Folder / "key", Folder / "t"});
   EXPECT_EQ(Decrypt.ExitCode, 0) << Decrypt.Err;
@@ -86,7 +88,7 @@ TEST(CliRecursive, EncryptsThePlainFilesAndDecryptsTheEncryptedOnes) {
   EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
   EXPECT_EQ(ReadBytes(Folder / "t/empty"), "");
   // Made by nettle without a recorded length: padded.
-  EXPECT_EQ(ReadBytes(Folder / "t/old"), "old" + testing::ZeroPadding(Key.size(), 3));
+  EXPECT_EQ(ReadBytes(Folder / "t/old"), "old" + testing::ZeroPadding(CliTreeKey.size(), 3));
   EXPECT_FALSE(std::filesystem::exists(Folder / "t/" + testing::TemporaryNameOf("a")));
 }
 
@@ -103,7 +105,7 @@ TEST(CliRecursive, CountsTheFailuresAndExitsWithOne) {
       << Run.Err;
   EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
   EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), "taken");
-  EXPECT_EQ(ReadBytes(Folder / "single.qnm"), ReferenceEncryptedFile(Key, "single"));
+  EXPECT_EQ(ReadBytes(Folder / "single.qnm"), ReferenceEncryptedFile(CliTreeKey, "single"));
 }
 
 TEST(CliRecursive, RekeysOnlyTheEncryptedFiles) {
@@ -117,7 +119,7 @@ TEST(CliRecursive, RekeysOnlyTheEncryptedFiles) {
   EXPECT_TRUE(Run.Err.ends_with("quenmire-cli: 1 file given a new key, 0 failed, 4 skipped\n"))
       << Run.Err;
   EXPECT_EQ(ReadBytes(Folder / "t/old.qnm"),
-            ReferenceEncryptedFile("new key", "old" + testing::ZeroPadding(Key.size(), 3)));
+            ReferenceEncryptedFile("new key", "old" + testing::ZeroPadding(CliTreeKey.size(), 3)));
   EXPECT_EQ(ReadBytes(Folder / "t/a"), "alpha");
 }
 
@@ -125,14 +127,14 @@ TEST(CliRecursive, RekeysOnlyTheEncryptedFiles) {
 // commands left: every folder, not just the first.
 TEST(CliRecursive, LooksInEveryFolderForLeftovers) {
   TempFolder Folder;
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliTreeKey);
   std::string Removed;
   for (const std::string Sub : {"one", "two"}) {
     ASSERT_EQ(mkdir((Folder / Sub).c_str(), 0700), 0);
     for (const std::string File : {"x", "y", "z"}) WriteBytes(Folder / Sub + "/" + File, File);
     WriteBytes(Folder / Sub + "/" + testing::TemporaryNameOf("x"), "left by a crash");
-    Removed += "quenmire-cli: removed \"" + Folder / Sub +
-               "/" + testing::TemporaryNameOf("x") + "\", an unfinished file that an interrupted "
+    Removed += "quenmire-cli: removed \"" + Folder / Sub + "/" + testing::TemporaryNameOf("x") +
+               "\", an unfinished file that an interrupted "
                "command left\n";
   }
   const CliRun Run =
@@ -146,20 +148,20 @@ TEST(CliRecursive, LooksInEveryFolderForLeftovers) {
   }
   EXPECT_EQ(Said, Removed);
   for (const std::string Sub : {"one", "two"}) {
-    EXPECT_EQ(testing::FolderNames(Folder / Sub), (std::vector<std::string>{"x.qnm", "y.qnm",
-                                                                            "z.qnm"}));
-    EXPECT_EQ(ReadBytes(Folder / Sub + "/z.qnm"), ReferenceEncryptedFile(Key, "z"));
+    EXPECT_EQ(testing::FolderNames(Folder / Sub),
+              (std::vector<std::string>{"x.qnm", "y.qnm", "z.qnm"}));
+    EXPECT_EQ(ReadBytes(Folder / Sub + "/z.qnm"), ReferenceEncryptedFile(CliTreeKey, "z"));
   }
 }
 
 // Names are taken as they are: CLI11 would read "[a,b]" as a list.
 TEST(CliNames, TakesANameInBracketsAsOneFile) {
   TempFolder Folder;
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliTreeKey);
   WriteBytes(Folder / "[a,b]", "brackets");
   const CliRun Run = RunCli({"encrypt", "--key-file", Folder / "key", "--", Folder / "[a,b]"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
-  EXPECT_EQ(ReadBytes(Folder / "[a,b].qnm"), ReferenceEncryptedFile(Key, "brackets"));
+  EXPECT_EQ(ReadBytes(Folder / "[a,b].qnm"), ReferenceEncryptedFile(CliTreeKey, "brackets"));
   const CliRun Relative = RunCli({"cat", "--key-file", Folder / "key", Folder / "[a,b].qnm"});
   EXPECT_EQ(Relative.Out, "brackets");
 }
@@ -170,23 +172,24 @@ TEST(CliNames, TakesANameInBracketsAsOneFile) {
 // options, and a key file with such a name is read.
 TEST(CliNames, TakesEveryNameAsGivenAmongTheOptions) {
   TempFolder Folder;
-  const std::vector<std::string> Names = {"[]", "[a,b]", "[,]", "[x]", "[x]\x01", "[[x]]",
+  const std::vector<std::string> Names = {"[]", "[a,b]", "[,]",  "[x]", "[x]\x01", "[[x]]",
                                           "{}", "a,b",   "\x01", "[",   "]"};
-  WriteBytes(Folder / "[key]", Key);
+  WriteBytes(Folder / "[key]", CliTreeKey);
   for (const std::string& Name : Names) WriteBytes(Folder / Name, "data of " + Name);
   struct CurrentFolder {
     std::filesystem::path Before = std::filesystem::current_path();
     explicit CurrentFolder(const std::string& Path) { std::filesystem::current_path(Path); }
     ~CurrentFolder() { std::filesystem::current_path(Before); }
   } InFolder(Folder.Path());
-  std::vector<std::string> Arguments = {"encrypt", Names[0], Names[1], "--key-file", "[key]",
-                                        Names[2]};
+  std::vector<std::string> Arguments = {"encrypt",    Names[0], Names[1],
+                                        "--key-file", "[key]",  Names[2]};
   Arguments.insert(Arguments.end(), Names.begin() + 3, Names.end());
   Arguments.insert(Arguments.end(), {"-q", "-j", "2"});
   const CliRun Run = RunCli(Arguments);
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   for (const std::string& Name : Names) {
-    EXPECT_EQ(ReadBytes(Folder / (Name + ".qnm")), ReferenceEncryptedFile(Key, "data of " + Name))
+    EXPECT_EQ(ReadBytes(Folder / (Name + ".qnm")),
+              ReferenceEncryptedFile(CliTreeKey, "data of " + Name))
         << Name;
   }
   std::vector<std::string> Expected = {"[key]"};
@@ -203,7 +206,7 @@ TEST(CliQuiet, ShowsOnlyTheErrors) {
   EXPECT_EQ(Done.ExitCode, 0);
   EXPECT_EQ(Done.Out, "");
   EXPECT_EQ(Done.Err, "");
-  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
+  EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(CliTreeKey, "alpha"));
 
   const CliRun Failed = RunCli({"decrypt", "--quiet", "--key-file", Folder / "key",
                                 Folder / "t/a.qnm", Folder / "t/no.qnm"});
@@ -225,7 +228,7 @@ TEST(CliQuiet, SaysWhichFolderCouldNotBeRead) {
     }
   };
   ASSERT_EQ(::chmod(Folder.Path().c_str(), 0755), 0);
-  WriteBytes(Folder / "key", Key);
+  WriteBytes(Folder / "key", CliTreeKey);
   Give(Folder / "key");
   ASSERT_EQ(mkdir((Folder / "t").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((Folder / "t/closed").c_str(), 0755), 0);
@@ -239,10 +242,10 @@ TEST(CliQuiet, SaysWhichFolderCouldNotBeRead) {
         {"encrypt", Quiet, "-r", "--key-file", Folder / "key", Folder / "t"});
     EXPECT_EQ(Run.ExitCode, 1) << Quiet;
     EXPECT_EQ(Run.Out, "");
-    EXPECT_EQ(Run.Err, Folder / "t/closed" + ": cannot read the folder: " +
-                           std::strerror(EACCES) + "\n");
+    EXPECT_EQ(Run.Err,
+              Folder / "t/closed" + ": cannot read the folder: " + std::strerror(EACCES) + "\n");
     // The readable file was done.
-    EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(Key, "alpha"));
+    EXPECT_EQ(ReadBytes(Folder / "t/a.qnm"), ReferenceEncryptedFile(CliTreeKey, "alpha"));
     ASSERT_EQ(::rename((Folder / "t/a.qnm").c_str(), (Folder / "t/a").c_str()), 0);
     WriteBytes(Folder / "t/a", "alpha");
   }

@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,18 +75,41 @@ TEST(LockedMemory, APageStaysLockedWhileAnyLockOnItLives) {
   EXPECT_EQ(LockedKiB(), Before);
 }
 
+// Adds the pages that [Start, Start + Length) touches to Pages.
+void AddPages(std::set<std::uintptr_t>& Pages, const void* Start, std::size_t Length) {
+  const std::uintptr_t PageBytes = PageKiB * 1024;
+  const auto First = reinterpret_cast<std::uintptr_t>(Start) / PageBytes;
+  const auto Last = (reinterpret_cast<std::uintptr_t>(Start) + Length - 1) / PageBytes;
+  for (std::uintptr_t Page = First; Page <= Last; ++Page) Pages.insert(Page);
+}
+
+// Each object's pages are locked while it lives. Two of them may share a page
+// (where the allocator puts them is its own affair), so the expected figure
+// counts the distinct pages they touch.
 TEST(LockedMemory, KeyStorageIsLockedWhileItLives) {
   if (!quenmire::testing::LocksReachTheKernel) GTEST_SKIP() << NoKernelLocks;
   const long Before = LockedKiB();
   {
+    std::set<std::uintptr_t> Pages;
     LockedText Text(32);
     EXPECT_TRUE(Text.Locked());
     Text->assign("a key of twenty-nine characters");
-    EXPECT_GE(LockedKiB(), Before + PageKiB);
+    AddPages(Pages, Text->data(), Text->capacity());
+    EXPECT_GE(LockedKiB(), Before + PageKiB * static_cast<long>(Pages.size()));
     std::vector<char, LockedAllocator<char>> Bytes(10000, 'k');
-    EXPECT_GE(LockedKiB(), Before + 10000 / 1024 + PageKiB);
-    auto Engine = std::make_unique<clsSerpent>();
-    EXPECT_GE(LockedKiB(), Before + 10000 / 1024 + 2 * PageKiB);
+    AddPages(Pages, Bytes.data(), Bytes.size());
+    EXPECT_GE(LockedKiB(), Before + PageKiB * static_cast<long>(Pages.size()));
+    // The engine on pages of its own, so that its lock shows whatever else
+    // is locked.
+    const std::size_t PageBytes = PageKiB * 1024;
+    const std::size_t EngineBytes = (sizeof(clsSerpent) + PageBytes - 1) / PageBytes * PageBytes;
+    void* EngineMemory = std::aligned_alloc(PageBytes, EngineBytes);
+    ASSERT_NE(EngineMemory, nullptr);
+    auto* Engine = new (EngineMemory) clsSerpent();
+    AddPages(Pages, Engine, sizeof(clsSerpent));
+    EXPECT_GE(LockedKiB(), Before + PageKiB * static_cast<long>(Pages.size()));
+    Engine->~clsSerpent();
+    std::free(EngineMemory);
   }
   EXPECT_EQ(LockedKiB(), Before);
 }

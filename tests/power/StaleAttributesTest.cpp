@@ -20,8 +20,8 @@
 namespace quenmire::testing {
 namespace {
 
-const std::string Key = "stale attributes";
-const std::string NewKey = "stale attributes, new";
+const std::string StaleAttributesKey = "stale attributes";
+const std::string StaleAttributesNewKey = "stale attributes, new";
 
 // mergerfs: no unnamed files, no RENAME_NOREPLACE: the result is named by a
 // hard link and the removal of its temporary name.
@@ -53,17 +53,17 @@ TEST(StaleAttributes, TheNextCommandRightAfterTheNamingGoesThrough) {
     Fs.AddFile("/d/f", Plain, 0640, {1000, 0});
     const FileSystemCalls Calls = Fs.Calls();
 
-    CommandResult Result = EncryptFileWith("/d/f", Key, {}, Calls, 1024);
+    CommandResult Result = EncryptFileWith("/d/f", StaleAttributesKey, {}, Calls, 1024);
     ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
-    Result = RekeyFileWith("/d/f.qnm", Key, NewKey, {}, Calls, 1024);
+    Result = RekeyFileWith("/d/f.qnm", StaleAttributesKey, StaleAttributesNewKey, {}, Calls, 1024);
     ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
-    EXPECT_EQ(Bytes(Fs, "f.qnm"), ReferenceEncryptedFile(NewKey, Plain));
-    Result = DecryptFileWith("/d/f.qnm", NewKey, {}, Calls, 1024);
+    EXPECT_EQ(Bytes(Fs, "f.qnm"), ReferenceEncryptedFile(StaleAttributesNewKey, Plain));
+    Result = DecryptFileWith("/d/f.qnm", StaleAttributesNewKey, {}, Calls, 1024);
     ASSERT_EQ(Result.Status, CommandStatus::Decrypted) << Result.Message;
-    Result = EncryptFileWith("/d/f", Key, {}, Calls, 1024);
+    Result = EncryptFileWith("/d/f", StaleAttributesKey, {}, Calls, 1024);
     ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
     EXPECT_EQ(Names(Fs), std::vector<std::string>{"f.qnm"});
-    EXPECT_EQ(Bytes(Fs, "f.qnm"), ReferenceEncryptedFile(Key, Plain));
+    EXPECT_EQ(Bytes(Fs, "f.qnm"), ReferenceEncryptedFile(StaleAttributesKey, Plain));
   }
 }
 
@@ -130,7 +130,7 @@ TEST_P(StaleAttributesChange, IsStillSeen) {
   struct stat Before {};
   ASSERT_EQ(Plainly.FStatAt(AT_FDCWD, "/d/f", &Before, 0), 0);
 
-  const CommandResult Result = EncryptFileWith("/d/f", Key, {}, Calls, 1024);
+  const CommandResult Result = EncryptFileWith("/d/f", StaleAttributesKey, {}, Calls, 1024);
   ASSERT_GE(*Reads, 2) << "the change was never made";
   EXPECT_EQ(Result.Status, CommandStatus::FileChanged) << Result.Message;
   EXPECT_EQ(Names(Fs), std::vector<std::string>{Change.NameAfter});

@@ -27,7 +27,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "change key";
+const std::string ChangedFileKey = "change key";
 
 // The folder as the test sees it: the file's folder, reached through a link
 // that the folder-swap case points elsewhere.
@@ -104,9 +104,9 @@ void PrintTo(const Change& What, std::ostream* Out) {
 }
 
 enum class Moment { WhileReading, BeforeRemoval };
-enum class Which { Encrypt, Decrypt };
+enum class ChangedFileCommand { Encrypt, Decrypt };
 
-using ChangeCase = std::tuple<Which, Moment, Change>;
+using ChangeCase = std::tuple<ChangedFileCommand, Moment, Change>;
 
 class ChangedDuringCommand : public ::testing::TestWithParam<ChangeCase> {};
 
@@ -121,8 +121,8 @@ TEST_P(ChangedDuringCommand, KeepsTheChangedFileAndNoResult) {
   const std::string Plain = testing::RandomBytes(3000, 3);
   WriteBytes(S.Root + "/A/f", Plain);
   S.Name = "f";
-  if (Command == Which::Decrypt) {
-    ASSERT_TRUE(EncryptFile(S.Root + "/A/f", Key).Succeeded());
+  if (Command == ChangedFileCommand::Decrypt) {
+    ASSERT_TRUE(EncryptFile(S.Root + "/A/f", ChangedFileKey).Succeeded());
     S.Name = "f.qnm";
   }
   S.Path = S.Root + "/link/" + S.Name;
@@ -156,16 +156,16 @@ TEST_P(ChangedDuringCommand, KeepsTheChangedFileAndNoResult) {
       return SystemCalls().FSync(Fd);
     };
   }
-  const CommandResult Result = Command == Which::Encrypt
-                                   ? EncryptFileWith(S.Path, Key, {}, Calls, 512)
-                                   : DecryptFileWith(S.Path, Key, {}, Calls, 512);
+  const CommandResult Result = Command == ChangedFileCommand::Encrypt
+                                   ? EncryptFileWith(S.Path, ChangedFileKey, {}, Calls, 512)
+                                   : DecryptFileWith(S.Path, ChangedFileKey, {}, Calls, 512);
 
   ASSERT_TRUE(*Done) << "the change was never made";
   EXPECT_EQ(Result.Status, CommandStatus::FileChanged) << Result.Message;
   EXPECT_NE(Result.Message.find(testing::InQuotes(S.Path) + " changed"), std::string::npos)
       << Result.Message;
   EXPECT_NE(Result.Message.find("left as it is"), std::string::npos) << Result.Message;
-  EXPECT_EQ(Result.Message.find(Key), std::string::npos);
+  EXPECT_EQ(Result.Message.find(ChangedFileKey), std::string::npos);
   EXPECT_EQ(Result.Title, "File changed");
   EXPECT_EQ(FolderNames(S.Root + "/A"), std::vector<std::string>{S.Name});
   EXPECT_EQ(ReadBytes(S.Root + "/A/" + S.Name), S.After);
@@ -175,11 +175,12 @@ TEST_P(ChangedDuringCommand, KeepsTheChangedFileAndNoResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedDuringCommand,
-    ::testing::Combine(::testing::Values(Which::Encrypt, Which::Decrypt),
+    ::testing::Combine(::testing::Values(ChangedFileCommand::Encrypt, ChangedFileCommand::Decrypt),
                        ::testing::Values(Moment::WhileReading, Moment::BeforeRemoval),
                        ::testing::ValuesIn(Changes())),
     [](const auto& Info) {
-      return std::string(std::get<0>(Info.param) == Which::Encrypt ? "Encrypt" : "Decrypt") +
+      return std::string(std::get<0>(Info.param) == ChangedFileCommand::Encrypt ? "Encrypt"
+                                                                                : "Decrypt") +
              (std::get<1>(Info.param) == Moment::WhileReading ? "WhileReading" : "BeforeRemoval") +
              std::get<2>(Info.param).Name;
     });
@@ -191,7 +192,7 @@ TEST(UnchangedFile, IsReplacedThroughAFolderLink) {
   ASSERT_EQ(mkdir((Folder / "A").c_str(), 0755), 0);
   ASSERT_EQ(symlink("A", (Folder / "link").c_str()), 0);
   WriteBytes(Folder / "A/f", "contents");
-  const CommandResult Result = EncryptFile(Folder / "link/f", Key);
+  const CommandResult Result = EncryptFile(Folder / "link/f", ChangedFileKey);
   EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
   EXPECT_EQ(FolderNames(Folder / "A"), std::vector<std::string>{"f.qnm"});
 }
@@ -220,11 +221,11 @@ TEST(UnchangedFile, TimesThatChangeWhileTheBytesStayAreNoChange) {
       }
       return Result;
     };
-    const CommandResult Result = EncryptFileWith(Folder / "f", Key, {}, Calls, 512);
+    const CommandResult Result = EncryptFileWith(Folder / "f", ChangedFileKey, {}, Calls, 512);
     ASSERT_GE(*Looks, 2);
     EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f.qnm"});
-    EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+    EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(ChangedFileKey, Plain));
   }
 }
 

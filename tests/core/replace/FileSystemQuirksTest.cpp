@@ -23,7 +23,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "quirks key";
+const std::string FileSystemQuirksKey = "quirks key";
 
 // The file is opened non-blocking (a FIFO put in its place must not block
 // the open), but no read of it sees that flag.
@@ -47,8 +47,8 @@ TEST(OpenedFile, ReadsTheOrdinaryFileWithoutONonblock) {
     return SystemCalls().Read(Fd, Buffer, Count);
   };
 
-  ASSERT_TRUE(EncryptFileWith(Folder / "f", Key, {}, Calls, 512).Succeeded());
-  ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", Key, {}, Calls, 512).Succeeded());
+  ASSERT_TRUE(EncryptFileWith(Folder / "f", FileSystemQuirksKey, {}, Calls, 512).Succeeded());
+  ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", FileSystemQuirksKey, {}, Calls, 512).Succeeded());
   ASSERT_EQ(Log->OpenFlags.size(), 2u);
   for (const int Flags : Log->OpenFlags) EXPECT_NE(Flags & O_NONBLOCK, 0);
   EXPECT_GT(Log->Reads, 10);
@@ -68,7 +68,7 @@ TEST(NewFile, KeepsTheTimesWhereAnOmittedTimeVoidsTheCall) {
     if (Times[0].tv_nsec == UTIME_OMIT || Times[1].tv_nsec == UTIME_OMIT) return 0;
     return SystemCalls().FUtimens(Fd, Times);
   };
-  ASSERT_TRUE(EncryptFileWith(Folder / "f", Key, {}, Calls).Succeeded());
+  ASSERT_TRUE(EncryptFileWith(Folder / "f", FileSystemQuirksKey, {}, Calls).Succeeded());
   struct stat Status {};
   ASSERT_EQ(lstat((Folder / "f.qnm").c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mtim.tv_sec, Old[1].tv_sec);

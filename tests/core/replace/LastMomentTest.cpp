@@ -28,7 +28,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "last moment key";
+const std::string LastMomentKey = "last moment key";
 const std::string SavedBytes = "the editor's newest save";
 
 bool EndsWith(const char* Name, const char* Ending) {
@@ -111,9 +111,10 @@ void EditorSave(const std::string& Path, const std::string& Bytes) {
   ASSERT_EQ(std::rename(Saving.c_str(), Path.c_str()), 0);
 }
 
-enum class Which { Encrypt, Decrypt };
+enum class LastMomentCommand { Encrypt, Decrypt };
 
-class SaveAtTheLastMomentTest : public ::testing::TestWithParam<std::tuple<Which, Ways>> {};
+class SaveAtTheLastMomentTest
+    : public ::testing::TestWithParam<std::tuple<LastMomentCommand, Ways>> {};
 
 TEST_P(SaveAtTheLastMomentTest, SurvivesAndTheResultGoes) {
   const auto& [Command, FileSystem] = GetParam();
@@ -121,8 +122,8 @@ TEST_P(SaveAtTheLastMomentTest, SurvivesAndTheResultGoes) {
   const std::string Plain = testing::RandomBytes(2500, 41);
   std::string Name = "notes.txt";
   WriteBytes(Folder / Name, Plain);
-  if (Command == Which::Decrypt) {
-    ASSERT_TRUE(EncryptFile(Folder / Name, Key).Succeeded());
+  if (Command == LastMomentCommand::Decrypt) {
+    ASSERT_TRUE(EncryptFile(Folder / Name, LastMomentKey).Succeeded());
     Name += ".qnm";
   }
   const std::string Path = Folder / Name;
@@ -134,9 +135,9 @@ TEST_P(SaveAtTheLastMomentTest, SurvivesAndTheResultGoes) {
     *Saved = true;
   });
 
-  const CommandResult Result = Command == Which::Encrypt
-                                   ? EncryptFileWith(Path, Key, {}, Calls, 512)
-                                   : DecryptFileWith(Path, Key, {}, Calls, 512);
+  const CommandResult Result = Command == LastMomentCommand::Encrypt
+                                   ? EncryptFileWith(Path, LastMomentKey, {}, Calls, 512)
+                                   : DecryptFileWith(Path, LastMomentKey, {}, Calls, 512);
   ASSERT_TRUE(*Saved) << "the save was never made";
   EXPECT_EQ(Result.Status, CommandStatus::FileChanged) << Result.Message;
   EXPECT_NE(Result.Message.find(testing::InQuotes(Path) + " changed"), std::string::npos)
@@ -146,10 +147,11 @@ TEST_P(SaveAtTheLastMomentTest, SurvivesAndTheResultGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SaveAtTheLastMomentTest,
-                         ::testing::Combine(::testing::Values(Which::Encrypt, Which::Decrypt),
+                         ::testing::Combine(::testing::Values(LastMomentCommand::Encrypt,
+                                                              LastMomentCommand::Decrypt),
                                             ::testing::ValuesIn(AllWays())),
                          [](const auto& Info) {
-                           return std::string(std::get<0>(Info.param) == Which::Encrypt
+                           return std::string(std::get<0>(Info.param) == LastMomentCommand::Encrypt
                                                   ? "Encrypt"
                                                   : "Decrypt") +
                                   std::get<1>(Info.param).Name;
@@ -163,10 +165,10 @@ TEST(LastMoment, RemovesTheUnchangedOriginalByEveryWay) {
     WriteBytes(Folder / "a", Plain);
     FileSystemCalls Calls = SystemCalls();
     FileSystem.Make(Calls);
-    const CommandResult Result = EncryptFileWith(Folder / "a", Key, {}, Calls);
+    const CommandResult Result = EncryptFileWith(Folder / "a", LastMomentKey, {}, Calls);
     EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << FileSystem.Name << Result.Message;
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"a.qnm"}) << FileSystem.Name;
-    EXPECT_EQ(ReadBytes(Folder / "a.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+    EXPECT_EQ(ReadBytes(Folder / "a.qnm"), testing::ReferenceEncryptedFile(LastMomentKey, Plain));
   }
 }
 
@@ -184,13 +186,13 @@ TEST(LastMoment, PutsTheOriginalBackWhenItCannotBeRemoved) {
     }
     return SystemCalls().UnlinkAt(Dir, Name);
   };
-  const CommandResult Result = EncryptFileWith(Folder / "a", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "a", LastMomentKey, {}, Calls);
   EXPECT_EQ(Result.Status, CommandStatus::OriginalNotRemoved) << Result.Message;
   EXPECT_NE(Result.Message.find(std::strerror(EIO)), std::string::npos) << Result.Message;
   EXPECT_EQ(Result.NewPath, Folder / "a.qnm");
   EXPECT_EQ(FolderNames(Folder.Path()), (std::vector<std::string>{"a", "a.qnm"}));
   EXPECT_EQ(ReadBytes(Folder / "a"), Plain);
-  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  EXPECT_EQ(ReadBytes(Folder / "a.qnm"), testing::ReferenceEncryptedFile(LastMomentKey, Plain));
 }
 
 // The save cannot be put back under its name: it stays under the hidden
@@ -208,7 +210,7 @@ TEST(LastMoment, NamesTheHiddenFileWhenTheSaveCannotBePutBack) {
   };
   Calls = SaveAtTheLastMoment(Calls, "a", [&Folder] { EditorSave(Folder / "a", SavedBytes); });
 
-  const CommandResult Result = EncryptFileWith(Folder / "a", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "a", LastMomentKey, {}, Calls);
   EXPECT_EQ(Result.Status, CommandStatus::FileChanged) << Result.Message;
   const std::vector<std::string> Names = FolderNames(Folder.Path());
   ASSERT_EQ(Names.size(), 1u);
@@ -235,7 +237,7 @@ TEST(LastMoment, RemovesByNameWhereTheNameCannotBeMoved) {
     errno = EPERM;
     return -1;
   };
-  const CommandResult Result = EncryptFileWith(Folder / "a", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "a", LastMomentKey, {}, Calls);
   EXPECT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"a.qnm"});
 }

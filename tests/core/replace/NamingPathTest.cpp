@@ -28,7 +28,7 @@ using testing::TempFolder;
 using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
-const std::string Key = "naming key";
+const std::string NamingPathKey = "naming key";
 
 void WithoutRenameFlag(FileSystemCalls& Calls, int Error) {
   Calls.RenameNoReplace = [Error](int, const char*, const char*) {
@@ -141,12 +141,14 @@ TEST_P(NamedBy, RoundTripWithExactBytesAndNothingElseInTheFolder) {
   const bool Reserves = Path.Steps.back() == "rename";
 
   auto Encrypting = std::make_shared<NamingLog>();
-  const CommandResult Encrypted = EncryptFileWith(
-      Folder / "data.bin", Key, {}, Logged(Base, Folder.Path(), "data.bin.qnm", Encrypting), 512);
+  const CommandResult Encrypted =
+      EncryptFileWith(Folder / "data.bin", NamingPathKey, {},
+                      Logged(Base, Folder.Path(), "data.bin.qnm", Encrypting), 512);
   ASSERT_EQ(Encrypted.Status, CommandStatus::Encrypted) << Encrypted.Message;
   EXPECT_EQ(Encrypting->Steps, Path.Steps);
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"data.bin.qnm"});
-  EXPECT_EQ(ReadBytes(Folder / "data.bin.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  EXPECT_EQ(ReadBytes(Folder / "data.bin.qnm"),
+            testing::ReferenceEncryptedFile(NamingPathKey, Plain));
   if (Reserves) {
     // Just before the rename, the name holds an empty file nobody can open.
     ASSERT_TRUE(Encrypting->SawReservation);
@@ -156,8 +158,9 @@ TEST_P(NamedBy, RoundTripWithExactBytesAndNothingElseInTheFolder) {
   }
 
   auto Decrypting = std::make_shared<NamingLog>();
-  const CommandResult Decrypted = DecryptFileWith(
-      Folder / "data.bin.qnm", Key, {}, Logged(Base, Folder.Path(), "data.bin", Decrypting), 512);
+  const CommandResult Decrypted =
+      DecryptFileWith(Folder / "data.bin.qnm", NamingPathKey, {},
+                      Logged(Base, Folder.Path(), "data.bin", Decrypting), 512);
   ASSERT_EQ(Decrypted.Status, CommandStatus::Decrypted) << Decrypted.Message;
   EXPECT_EQ(Decrypting->Steps, Path.Steps);
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"data.bin"});
@@ -235,7 +238,7 @@ TEST_P(ReservationTaken, KeepsTheirFileAndTheOriginal) {
     return SystemCalls().Rename(Dir, From, To);
   };
 
-  const CommandResult Result = EncryptFileWith(Folder / "data.bin", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "data.bin", NamingPathKey, {}, Calls);
   ASSERT_TRUE(*Done);
   EXPECT_FALSE(*Renamed);
   EXPECT_EQ(Result.Status, CommandStatus::TargetExists) << Result.Message;
@@ -260,7 +263,7 @@ TEST(Reservation, IsRemovedWhenTheRenameFails) {
     errno = EIO;
     return -1;
   };
-  const CommandResult Result = EncryptFileWith(Folder / "data.bin", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "data.bin", NamingPathKey, {}, Calls);
   EXPECT_EQ(Result.Status, CommandStatus::Failed);
   EXPECT_NE(Result.Message.find("Cannot name the new file"), std::string::npos) << Result.Message;
   EXPECT_NE(Result.Message.find(std::strerror(EIO)), std::string::npos) << Result.Message;

@@ -28,7 +28,7 @@ using testing::TempFolder;
 using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
-const std::string Key = "new file key";
+const std::string NewFileKey = "new file key";
 
 // Records the folder's names at the first write of the result.
 FileSystemCalls ListAtFirstWrite(FileSystemCalls Calls, const std::string& Folder,
@@ -47,13 +47,13 @@ TEST(NewFile, HasNoNameWhileItIsWritten) {
   auto Names = std::make_shared<std::vector<std::string>>();
   const FileSystemCalls Calls = ListAtFirstWrite(SystemCalls(), Folder.Path(), Names);
 
-  ASSERT_TRUE(EncryptFileWith(Folder / "plain", Key, {}, Calls, 256).Succeeded());
+  ASSERT_TRUE(EncryptFileWith(Folder / "plain", NewFileKey, {}, Calls, 256).Succeeded());
   EXPECT_EQ(*Names, std::vector<std::string>{"plain"});
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.qnm"});
-  EXPECT_EQ(ReadBytes(Folder / "plain.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  EXPECT_EQ(ReadBytes(Folder / "plain.qnm"), testing::ReferenceEncryptedFile(NewFileKey, Plain));
 
   Names->clear();
-  ASSERT_TRUE(DecryptFileWith(Folder / "plain.qnm", Key, {}, Calls, 256).Succeeded());
+  ASSERT_TRUE(DecryptFileWith(Folder / "plain.qnm", NewFileKey, {}, Calls, 256).Succeeded());
   EXPECT_EQ(*Names, std::vector<std::string>{"plain.qnm"});
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain"});
 }
@@ -67,12 +67,12 @@ TEST(NewFile, FallsBackToAHiddenTemporaryNameWithoutUnnamedFiles) {
   auto Names = std::make_shared<std::vector<std::string>>();
   Calls = ListAtFirstWrite(Calls, Folder.Path(), Names);
 
-  ASSERT_TRUE(EncryptFileWith(Folder / "plain", Key, {}, Calls, 256).Succeeded());
+  ASSERT_TRUE(EncryptFileWith(Folder / "plain", NewFileKey, {}, Calls, 256).Succeeded());
   ASSERT_EQ(Names->size(), 2u);
   EXPECT_TRUE((*Names)[0].starts_with(".quenmire-")) << (*Names)[0];
   EXPECT_EQ((*Names)[1], "plain");
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.qnm"});
-  EXPECT_EQ(ReadBytes(Folder / "plain.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  EXPECT_EQ(ReadBytes(Folder / "plain.qnm"), testing::ReferenceEncryptedFile(NewFileKey, Plain));
 
   // The signal handlers of the fallback are gone again.
   for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -92,7 +92,8 @@ TEST_P(SignalDuringFallback, RemovesTheTemporaryFileAndEndsTheProgram) {
     TempFolder Folder;
     const std::string Plain = testing::RandomBytes(3000, 11);
     const std::string Name = Decrypting ? "plain.qnm" : "plain";
-    const std::string Before = Decrypting ? testing::ReferenceEncryptedFile(Key, Plain) : Plain;
+    const std::string Before =
+        Decrypting ? testing::ReferenceEncryptedFile(NewFileKey, Plain) : Plain;
     WriteBytes(Folder / Name, Before);
 
     const pid_t Child = fork();
@@ -105,8 +106,9 @@ TEST_P(SignalDuringFallback, RemovesTheTemporaryFileAndEndsTheProgram) {
         if (++*Writes == 3) kill(getpid(), Signal);
         return SystemCalls().Write(Fd, Buffer, Count);
       };
-      const CommandResult Result = Decrypting ? DecryptFileWith(Folder / Name, Key, {}, Calls, 256)
-                                              : EncryptFileWith(Folder / Name, Key, {}, Calls, 256);
+      const CommandResult Result = Decrypting
+                                       ? DecryptFileWith(Folder / Name, NewFileKey, {}, Calls, 256)
+                                       : EncryptFileWith(Folder / Name, NewFileKey, {}, Calls, 256);
       _exit(Result.Succeeded() ? 0 : 1);
     }
     int Status = 0;
@@ -135,13 +137,13 @@ TEST(NewFile, KeepsTheOwnerAndGroupOfAnotherUsersFile) {
     FileSystemCalls Calls = SystemCalls();
     if (Fallback) WithoutUnnamedFiles(Calls);
 
-    ASSERT_TRUE(EncryptFileWith(Folder / "theirs", Key, {}, Calls).Succeeded());
+    ASSERT_TRUE(EncryptFileWith(Folder / "theirs", NewFileKey, {}, Calls).Succeeded());
     struct stat Status {};
     ASSERT_EQ(lstat((Folder / "theirs.qnm").c_str(), &Status), 0);
     EXPECT_EQ(Status.st_uid, 4321u) << "fallback " << Fallback;
     EXPECT_EQ(Status.st_gid, 8765u) << "fallback " << Fallback;
 
-    ASSERT_TRUE(DecryptFileWith(Folder / "theirs.qnm", Key, {}, Calls).Succeeded());
+    ASSERT_TRUE(DecryptFileWith(Folder / "theirs.qnm", NewFileKey, {}, Calls).Succeeded());
     ASSERT_EQ(lstat((Folder / "theirs").c_str(), &Status), 0);
     EXPECT_EQ(Status.st_uid, 4321u);
     EXPECT_EQ(Status.st_gid, 8765u);
@@ -160,7 +162,7 @@ TEST(NewFile, ReportsAnOwnerThatCannotBeGiven) {
     errno = EIO;
     return -1;
   };
-  const CommandResult Result = EncryptFileWith(Folder / "theirs", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "theirs", NewFileKey, {}, Calls);
   EXPECT_EQ(Result.Status, CommandStatus::Failed);
   EXPECT_NE(Result.Message.find("owner and group"), std::string::npos) << Result.Message;
   EXPECT_NE(Result.Message.find(std::strerror(EIO)), std::string::npos) << Result.Message;

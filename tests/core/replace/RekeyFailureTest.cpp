@@ -28,7 +28,7 @@ using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
 const std::string OldKey = "old rekey key";
-const std::string NewKey = "new key";
+const std::string RekeyFailureNewKey = "new key";
 
 struct RekeyFailure {
   const char* Name;
@@ -70,7 +70,7 @@ TEST_P(RekeyFailureTest, TheNameHoldsOneWholeFileAndNoHiddenFileIsLeft) {
 
   FileSystemCalls Calls = SystemCalls();
   Point.Inject(Calls);
-  const CommandResult Result = RekeyFileWith(Path, OldKey, NewKey, {}, Calls, 256);
+  const CommandResult Result = RekeyFileWith(Path, OldKey, RekeyFailureNewKey, {}, Calls, 256);
 
   EXPECT_NE(Result.Message.find(Point.MessagePart), std::string::npos) << Result.Message;
   EXPECT_NE(Result.Message.find(std::strerror(EIO)), std::string::npos) << Result.Message;
@@ -79,7 +79,7 @@ TEST_P(RekeyFailureTest, TheNameHoldsOneWholeFileAndNoHiddenFileIsLeft) {
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"a.qnm"});
   // No length is recorded on the original: its zero padding is carried over.
   const std::string Rekeyed = testing::ReferenceEncryptedFile(
-      NewKey, Plain + testing::ZeroPadding(OldKey.size(), Plain.size()));
+      RekeyFailureNewKey, Plain + testing::ZeroPadding(OldKey.size(), Plain.size()));
   EXPECT_TRUE(ReadBytes(Path) == (Point.Replaced ? Rekeyed : Original))
       << (Point.Replaced ? "not the file under the new key" : "not the original");
 }

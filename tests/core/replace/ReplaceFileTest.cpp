@@ -30,7 +30,7 @@ using testing::TempFolder;
 using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
-const std::string Key = "replace key";
+const std::string ReplaceFileKey = "replace key";
 
 // Where the injected failure leaves the files.
 enum class Leaves { OriginalOnly, OriginalAndTemporary, Both };
@@ -233,13 +233,13 @@ TEST_P(ReplaceFileFailure, KeepsEveryByteUnderAName) {
   const std::string Original = Folder / "plain.txt";
   const std::string Target = Folder / "plain.txt.qnm";
   const std::string OldBytes = testing::RandomBytes(1000, 1);
-  const std::string NewBytes = testing::ReferenceEncryptedFile(Key, OldBytes);
+  const std::string NewBytes = testing::ReferenceEncryptedFile(ReplaceFileKey, OldBytes);
   WriteBytes(Original, OldBytes);
 
   FileSystemCalls Calls = SystemCalls();
   Point.Inject(Calls);
   // Pieces of 256 bytes: several reads and writes.
-  const CommandResult Result = EncryptFileWith(Original, Key, {}, Calls, 256);
+  const CommandResult Result = EncryptFileWith(Original, ReplaceFileKey, {}, Calls, 256);
 
   EXPECT_EQ(Result.Status, Point.Status);
   EXPECT_NE(Result.Message.find(Point.MessagePart), std::string::npos) << Result.Message;
@@ -292,11 +292,11 @@ Outcome EncryptWith(const FileSystemCalls& Calls) {
   const std::string OldBytes = "old contents";
   WriteBytes(Folder / "plain.txt", OldBytes);
   Outcome Out;
-  Out.Result = EncryptFileWith(Folder / "plain.txt", Key, {}, Calls);
+  Out.Result = EncryptFileWith(Folder / "plain.txt", ReplaceFileKey, {}, Calls);
   Out.Names = FolderNames(Folder.Path());
   if (testing::Exists(Folder / "plain.txt.qnm"))
     Out.TargetBytes = ReadBytes(Folder / "plain.txt.qnm");
-  Out.ExpectedBytes = testing::ReferenceEncryptedFile(Key, OldBytes);
+  Out.ExpectedBytes = testing::ReferenceEncryptedFile(ReplaceFileKey, OldBytes);
   return Out;
 }
 

@@ -34,7 +34,7 @@ using testing::TempFolder;
 using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
-const std::string Key = "signal cleanup key";
+const std::string SignalCleanupKey = "signal cleanup key";
 
 struct ChildEnd {
   bool Exited = false;
@@ -71,7 +71,7 @@ int EncryptActingAtWrite(const std::string& Path, int Count, std::size_t ChunkSi
     if (++*Writes == Count) Act();
     return SystemCalls().Write(Fd, Buffer, Size);
   };
-  return EncryptFileWith(Path, Key, {}, Calls, ChunkSize).Succeeded() ? 0 : 1;
+  return EncryptFileWith(Path, SignalCleanupKey, {}, Calls, ChunkSize).Succeeded() ? 0 : 1;
 }
 
 const char* SignalName(int Signal) {
@@ -135,7 +135,8 @@ TEST(SignalCleanup, ASignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_TRUE(End.Exited && End.Code == 0)
         << SignalName(Signal) << ": exit " << End.Code << ", signal " << End.Signal;
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.qnm"});
-    EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") == testing::ReferenceEncryptedFile(Key, Plain));
+    EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") ==
+                testing::ReferenceEncryptedFile(SignalCleanupKey, Plain));
   }
 }
 
@@ -189,7 +190,7 @@ TEST(SignalCleanup, ASignalWhileTheNameIsMadeWaitsForTheHandler) {
       }
       return Fd;
     };
-    return EncryptFileWith(Folder / "plain", Key, {}, Calls).Succeeded() ? 0 : 1;
+    return EncryptFileWith(Folder / "plain", SignalCleanupKey, {}, Calls).Succeeded() ? 0 : 1;
   });
   EXPECT_EQ(End.Signal, SIGTERM) << "exit " << End.Code;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain"});
@@ -216,13 +217,15 @@ TEST(SignalCleanup, AWorkerTakesNoStopSignal) {
         }
         return SystemCalls().Write(Fd, Buffer, Size);
       };
-      const bool Done = EncryptFileWith(Folder / "plain", Key, {}, Calls, 4096).Succeeded();
+      const bool Done =
+          EncryptFileWith(Folder / "plain", SignalCleanupKey, {}, Calls, 4096).Succeeded();
       return !*Sent ? 3 : Done ? 0 : 1;
     });
     EXPECT_TRUE(End.Exited && End.Code == 0)
         << SignalName(Signal) << ": exit " << End.Code << ", signal " << End.Signal;
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.qnm"});
-    EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") == testing::ReferenceEncryptedFile(Key, Plain));
+    EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") ==
+                testing::ReferenceEncryptedFile(SignalCleanupKey, Plain));
   }
 }
 

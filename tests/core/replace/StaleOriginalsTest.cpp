@@ -23,7 +23,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "aside key";
+const std::string StaleOriginalsKey = "aside key";
 // The aside name of "data.bin": ".quenmire-" + the 64-bit FNV-1a hash of
 // the name, worked out apart from the program, + ".old".
 const std::string DataAside = ".quenmire-a190f73d237ca2ea.old";
@@ -59,11 +59,12 @@ TEST(StaleOriginals, TheNextCommandPutsTheFileBackUnderItsNameAndRemovesNothing)
     std::vector<std::string> Told;
     CommandHooks Hooks;
     Hooks.PutBackOriginal = [&Told](const std::string& Path) { Told.push_back(Path); };
-    const CommandResult Result = EncryptFileWith(Folder / "other", Key, Hooks, SystemCalls());
+    const CommandResult Result =
+        EncryptFileWith(Folder / "other", StaleOriginalsKey, Hooks, SystemCalls());
     close(Held);
     ASSERT_TRUE(Result.Succeeded()) << Result.Message;
     EXPECT_EQ(ReadBytes(Folder / "other.qnm"),
-              testing::ReferenceEncryptedFile(Key, "another file"));
+              testing::ReferenceEncryptedFile(StaleOriginalsKey, "another file"));
 
     std::vector<std::string> Expected = Case.Names;
     Expected.push_back(Case.PutBack ? "data.bin" : DataAside);
@@ -79,12 +80,12 @@ TEST(StaleOriginals, TheNextCommandPutsTheFileBackUnderItsNameAndRemovesNothing)
 // A killed Decrypt leaves "data.bin" beside the encrypted file's aside name.
 TEST(StaleOriginals, AKilledDecryptsFileGoesBackUnderItsEncryptedName) {
   TempFolder Folder;
-  const std::string Encrypted = testing::ReferenceEncryptedFile(Key, "plain");
+  const std::string Encrypted = testing::ReferenceEncryptedFile(StaleOriginalsKey, "plain");
   // The aside name of "data.bin.qnm", worked out as above.
   WriteBytes(Folder / ".quenmire-0c799f4e550be292.old", Encrypted);
   WriteBytes(Folder / "data.bin", "plain");
   WriteBytes(Folder / "other", "x");
-  ASSERT_TRUE(EncryptFileWith(Folder / "other", Key, {}, SystemCalls()).Succeeded());
+  ASSERT_TRUE(EncryptFileWith(Folder / "other", StaleOriginalsKey, {}, SystemCalls()).Succeeded());
   EXPECT_EQ(FolderNames(Folder.Path()),
             (std::vector<std::string>{"data.bin", "data.bin.qnm", "other.qnm"}));
   EXPECT_EQ(ReadBytes(Folder / "data.bin.qnm"), Encrypted);
@@ -118,7 +119,8 @@ TEST(StaleOriginals, AnEmptyReservationOfTheAsideNameGoesWhenItsFileIsThere) {
     CommandHooks Hooks;
     Hooks.RemovedTemporary = [&Removed](const std::string& Path) { Removed.push_back(Path); };
     Hooks.PutBackOriginal = [&PutBack](const std::string& Path) { PutBack.push_back(Path); };
-    const CommandResult Result = EncryptFileWith(Folder / "other", Key, Hooks, SystemCalls());
+    const CommandResult Result =
+        EncryptFileWith(Folder / "other", StaleOriginalsKey, Hooks, SystemCalls());
     close(Held);
     ASSERT_TRUE(Result.Succeeded()) << Result.Message;
 

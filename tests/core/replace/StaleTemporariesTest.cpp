@@ -35,7 +35,7 @@ using testing::TempFolder;
 using testing::WithoutUnnamedFiles;
 using testing::WriteBytes;
 
-const std::string Key = "stale temporary key";
+const std::string StaleTemporariesKey = "stale temporary key";
 // Temporaries made for data.bin, which the folders of the tests hold.
 const std::string Stale = testing::TemporaryNameOf("data.bin", "01234567");
 const std::string OtherStale = testing::TemporaryNameOf("data.bin", "89abcdef");
@@ -240,9 +240,10 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
   for (const bool Decrypting : {false, true}) {
     TempFolder Folder;
     // The key and the contents fill whole blocks: no padding to decrypt.
-    const std::string Plain = testing::RandomBytes(16 * 320 - Key.size(), 21);
+    const std::string Plain = testing::RandomBytes(16 * 320 - StaleTemporariesKey.size(), 21);
     const std::string Name = Decrypting ? "plain.qnm" : "plain";
-    WriteBytes(Folder / Name, Decrypting ? testing::ReferenceEncryptedFile(Key, Plain) : Plain);
+    WriteBytes(Folder / Name,
+               Decrypting ? testing::ReferenceEncryptedFile(StaleTemporariesKey, Plain) : Plain);
     const std::string Stale = testing::TemporaryNameOf(Name);
     WriteBytes(Folder / Stale, "half of an earlier result");
     std::vector<std::string> Told;
@@ -251,14 +252,15 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
     FileSystemCalls Calls = SystemCalls();
     WithoutUnnamedFiles(Calls);
 
-    const CommandResult Result = Decrypting ? DecryptFileWith(Folder / Name, Key, Hooks, Calls)
-                                            : EncryptFileWith(Folder / Name, Key, Hooks, Calls);
+    const CommandResult Result =
+        Decrypting ? DecryptFileWith(Folder / Name, StaleTemporariesKey, Hooks, Calls)
+                   : EncryptFileWith(Folder / Name, StaleTemporariesKey, Hooks, Calls);
     ASSERT_TRUE(Result.Succeeded()) << Result.Message;
     EXPECT_EQ(Told, std::vector<std::string>{Folder / Stale});
     const std::string Done = Decrypting ? "plain" : "plain.qnm";
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{Done});
     EXPECT_TRUE(ReadBytes(Folder / Done) ==
-                (Decrypting ? Plain : testing::ReferenceEncryptedFile(Key, Plain)));
+                (Decrypting ? Plain : testing::ReferenceEncryptedFile(StaleTemporariesKey, Plain)));
   }
   TempFolder Folder;
   WriteBytes(Folder / "plain", "contents");
@@ -272,7 +274,7 @@ TEST(StaleTemporaries, ACommandRemovesTheRemainsOfAKilledOneAndTellsTheCaller) {
   bool Told = false;
   CommandHooks Hooks;
   Hooks.RemovedTemporary = [&Told](const std::string&) { Told = true; };
-  ASSERT_TRUE(EncryptFileWith(Folder / "plain", Key, Hooks, NoLocks).Succeeded());
+  ASSERT_TRUE(EncryptFileWith(Folder / "plain", StaleTemporariesKey, Hooks, NoLocks).Succeeded());
   EXPECT_FALSE(Told);
   EXPECT_TRUE(Exists(Folder / Stale));
 }
@@ -303,7 +305,7 @@ TEST(StaleTemporaries, TheCallerIsAskedWithTheFolderAndMaySkipTheLook) {
     Hooks.RemovedTemporary = [&Told](const std::string& Path) { Told.push_back(Path); };
     Hooks.PutBackOriginal = [&Told](const std::string& Path) { Told.push_back(Path); };
 
-    ASSERT_TRUE(EncryptFile(Folder / "plain", Key, Hooks).Succeeded());
+    ASSERT_TRUE(EncryptFile(Folder / "plain", StaleTemporariesKey, Hooks).Succeeded());
     EXPECT_EQ(Asked,
               (std::vector<std::pair<dev_t, ino_t>>{{FolderStatus.st_dev, FolderStatus.st_ino}}));
     EXPECT_EQ(Exists(Folder / Stale), !Look);
@@ -334,11 +336,12 @@ TEST(StaleTemporaries, ATemporarySweptBeforeItsLockIsMadeAgain) {
     }
     return SystemCalls().Flock(Fd, Operation);
   };
-  const CommandResult Result = EncryptFileWith(Folder / "plain", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "plain", StaleTemporariesKey, {}, Calls);
   ASSERT_EQ(Swept->size(), 1u);
   ASSERT_TRUE(Result.Succeeded()) << Result.Message;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"plain.qnm"});
-  EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") == testing::ReferenceEncryptedFile(Key, Plain));
+  EXPECT_TRUE(ReadBytes(Folder / "plain.qnm") ==
+              testing::ReferenceEncryptedFile(StaleTemporariesKey, Plain));
 }
 
 // A stale temporary goes only when its file is whole in the folder, under
@@ -419,7 +422,7 @@ TEST(StaleTemporary, ASecondNameOfAResultGoesWhenTheNextCommandIsRefused) {
     SCOPED_TRACE(C.Command);
     TempFolder Folder;
     const std::string Plain = testing::RandomBytes(500, 5);
-    const std::string Encrypted = testing::ReferenceEncryptedFile(Key, Plain);
+    const std::string Encrypted = testing::ReferenceEncryptedFile(StaleTemporariesKey, Plain);
     const bool Encrypting = std::string(C.Command) == "encrypt";
     WriteBytes(Folder / C.Source, Encrypting ? Plain : Encrypted);
     WriteBytes(Folder / C.Result, Encrypting ? Encrypted : Plain);
@@ -429,9 +432,9 @@ TEST(StaleTemporary, ASecondNameOfAResultGoesWhenTheNextCommandIsRefused) {
     std::vector<std::string> Told;
     CommandHooks Hooks;
     Hooks.RemovedTemporary = [&Told](const std::string& Path) { Told.push_back(Path); };
-    const CommandResult Result = Encrypting
-                                     ? EncryptFileWith(Folder / C.Source, Key, Hooks, SystemCalls())
-                                     : DecryptFileWith(Folder / C.Source, Key, Hooks, SystemCalls());
+    const CommandResult Result =
+        Encrypting ? EncryptFileWith(Folder / C.Source, StaleTemporariesKey, Hooks, SystemCalls())
+                   : DecryptFileWith(Folder / C.Source, StaleTemporariesKey, Hooks, SystemCalls());
     EXPECT_EQ(Result.Status, CommandStatus::TargetExists) << Result.Message;
     EXPECT_EQ(Told, std::vector<std::string>{Folder / Second});
     std::vector<std::string> Names = {C.Source, C.Result};

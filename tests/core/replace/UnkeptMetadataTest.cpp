@@ -3,8 +3,8 @@
 // or EOPNOTSUPP. The command goes on when the result lets nobody in that the
 // original kept out, and refuses otherwise.
 #include <fcntl.h>
-#include <sys/acl.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "metadata key";
+const std::string UnkeptMetadataKey = "metadata key";
 
 template <typename Call>
 void Failing(Call& Entry, int Error) {
@@ -56,7 +56,7 @@ void PrintTo(const Unkept& Case, std::ostream* Out) {
 }
 
 // The new file is made with 0600 before its bits are set.
-const std::vector<Unkept>& Cases() {
+const std::vector<Unkept>& UnkeptMetadataCases() {
   static const std::vector<Unkept> All = {
       {"BitsNotStoredResultNarrower", 0644, [](FileSystemCalls& C) { NoBits(C, ENOSYS); }, true, "",
        0},
@@ -120,7 +120,7 @@ TEST_P(UnkeptMetadata, GoesOnOnlyWhenTheResultIsNoMoreOpen) {
   FileSystemCalls Calls = SystemCalls();
   Case.Inject(Calls);
 
-  const CommandResult Result = EncryptFileWith(Folder / "f", Key, {}, Calls);
+  const CommandResult Result = EncryptFileWith(Folder / "f", UnkeptMetadataKey, {}, Calls);
   if (!Case.GoesOn) {
     EXPECT_EQ(Result.Status, CommandStatus::Failed);
     EXPECT_NE(Result.Message.find(Case.MessagePart), std::string::npos) << Result.Message;
@@ -131,16 +131,16 @@ TEST_P(UnkeptMetadata, GoesOnOnlyWhenTheResultIsNoMoreOpen) {
   }
   ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
   EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f.qnm"});
-  EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(Key, Plain));
+  EXPECT_EQ(ReadBytes(Folder / "f.qnm"), testing::ReferenceEncryptedFile(UnkeptMetadataKey, Plain));
   struct stat Status {};
   ASSERT_EQ(lstat((Folder / "f.qnm").c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mode & 0777 & ~Case.OriginalMode, 0u) << std::oct << Status.st_mode;
   // The decryption goes the same way and restores the bytes.
-  ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", Key, {}, Calls).Succeeded());
+  ASSERT_TRUE(DecryptFileWith(Folder / "f.qnm", UnkeptMetadataKey, {}, Calls).Succeeded());
   EXPECT_EQ(ReadBytes(Folder / "f"), Plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnkeptMetadata, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, UnkeptMetadata, ::testing::ValuesIn(UnkeptMetadataCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Root works on another user's file on a file system that cannot change
@@ -161,7 +161,7 @@ TEST(UnkeptOwner, GivesTheGroupAndTheOthersOnlyWhatBothHad) {
     FileSystemCalls Calls = SystemCalls();
     Failing(Calls.FChown, EPERM);
 
-    const CommandResult Result = EncryptFileWith(Folder / "theirs", Key, {}, Calls);
+    const CommandResult Result = EncryptFileWith(Folder / "theirs", UnkeptMetadataKey, {}, Calls);
     ASSERT_EQ(Result.Status, CommandStatus::Encrypted) << Result.Message;
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"theirs.qnm"});
     struct stat Status {};

@@ -31,7 +31,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string Key = "unremovable";
+const std::string UnremovableKey = "unremovable";
 
 // Sets (or clears, with 0) the inode flags of Path. Returns 0 or the errno.
 int SetFlags(const std::string& Path, int Flags) {
@@ -72,7 +72,7 @@ void PrintTo(const Unremovable& Case, std::ostream* Out) {
 }
 
 // The sticky folder belongs to root; the file to 2001.
-const std::vector<Unremovable>& Cases() {
+const std::vector<Unremovable>& UnremovableCases() {
   static const std::vector<Unremovable> All = {
       {"ImmutableFile", Flagged::File, FS_IMMUTABLE_FL, 0, true,
        "it is marked immutable (chattr +i)"},
@@ -128,7 +128,7 @@ TEST_P(UnremovableOriginal, IsRefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(mkdir(Folder.c_str(), Case.Where == Flagged::StickyFolder ? 01777 : 0755), 0);
   ASSERT_EQ(chmod(Folder.c_str(), Case.Where == Flagged::StickyFolder ? 01777 : 0755), 0);
   const std::string Plain = testing::RandomBytes(300, 7);
-  const std::string Encrypted = testing::ReferenceEncryptedFile(Key, Plain);
+  const std::string Encrypted = testing::ReferenceEncryptedFile(UnremovableKey, Plain);
   // One file to encrypt, one to decrypt and one to rekey.
   const std::vector<std::pair<std::string, std::string>> Files = {
       {"plain", Plain}, {"sealed.qnm", Encrypted}, {"again.qnm", Encrypted}};
@@ -155,9 +155,11 @@ TEST_P(UnremovableOriginal, IsRefusedBeforeAnythingIsWritten) {
 
   const FileSystemCalls& Calls = SystemCalls();
   const std::vector<std::pair<const char*, std::function<CommandResult()>>> Commands = {
-      {"encrypt", [&] { return EncryptFileWith(Folder + "/plain", Key, {}, Calls); }},
-      {"decrypt", [&] { return DecryptFileWith(Folder + "/sealed.qnm", Key, {}, Calls); }},
-      {"rekey", [&] { return RekeyFileWith(Folder + "/again.qnm", Key, "new", {}, Calls); }},
+      {"encrypt", [&] { return EncryptFileWith(Folder + "/plain", UnremovableKey, {}, Calls); }},
+      {"decrypt",
+       [&] { return DecryptFileWith(Folder + "/sealed.qnm", UnremovableKey, {}, Calls); }},
+      {"rekey",
+       [&] { return RekeyFileWith(Folder + "/again.qnm", UnremovableKey, "new", {}, Calls); }},
   };
   for (const auto& [Step, Command] : Commands) {
     SCOPED_TRACE(Step);
@@ -180,7 +182,7 @@ TEST_P(UnremovableOriginal, IsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnremovableOriginal, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, UnremovableOriginal, ::testing::ValuesIn(UnremovableCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The same refusals where the flags cannot be set for real (no root): the
@@ -209,7 +211,7 @@ TEST(UnremovableOriginalSeen, ThroughTheFlagsOfTheFileAndTheFolder) {
       Flags = S_ISDIR(Status.st_mode) == Case.OnFolder ? Case.Flags : 0;
       return 0;
     };
-    const CommandResult Result = EncryptFileWith(Folder / "f", Key, {}, Calls);
+    const CommandResult Result = EncryptFileWith(Folder / "f", UnremovableKey, {}, Calls);
     EXPECT_EQ(Result.Status, CommandStatus::Failed);
     EXPECT_NE(Result.Message.find(Case.Reason), std::string::npos) << Result.Message;
     EXPECT_EQ(FolderNames(Folder.Path()), std::vector<std::string>{"f"});
@@ -223,7 +225,8 @@ TEST(UnremovableOriginalSeen, ThroughTheFlagsOfTheFileAndTheFolder) {
     Flags = FS_NODUMP_FL | FS_NOATIME_FL | FS_EXTENT_FL;
     return 0;
   };
-  EXPECT_EQ(EncryptFileWith(Folder / "f", Key, {}, Calls).Status, CommandStatus::Encrypted);
+  EXPECT_EQ(EncryptFileWith(Folder / "f", UnremovableKey, {}, Calls).Status,
+            CommandStatus::Encrypted);
 }
 
 }  // namespace
